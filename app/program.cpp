@@ -1,0 +1,3 @@
+#include "app/program.h"
+void run_program() {}
+void hand_over_to_menu() {}

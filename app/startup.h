@@ -1,0 +1,42 @@
+// Start-up and shut-down, the video surfaces and every resource the game loads from "Data/".
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/build.h"
+
+// The flags every surface of the build is made with.
+constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
+constexpr int screen_width = 320;
+constexpr int screen_height = 240;
+
+extern SDL_Surface* screen_surface;
+
+extern SDL_Surface* title_picture;
+extern SDL_Surface* title_text_picture;
+extern SDL_Surface* options_strip;
+extern SDL_Surface* balance_picture;
+extern SDL_Surface* balance_background;
+extern SDL_Surface* cursor_picture;
+extern SDL_Surface* move_cursor_picture;
+
+extern Mix_Chunk* sound_hit;
+extern Mix_Chunk* sound_arrow;
+extern Mix_Chunk* sound_fireball;
+extern Mix_Chunk* sound_spawn;
+extern Mix_Chunk* sound_castle;
+extern Mix_Chunk* sound_step;
+extern Mix_Chunk* sound_chains;
+extern Mix_Chunk* sound_gameover;
+
+extern Mix_Music* title_music;
+extern Mix_Music* balanced_music;
+extern Mix_Music* light_music;
+extern Mix_Music* dark_music;
+
+// Returns with everything loaded, or ends the program through exit_with_error.
+void startup_game();
+// Releases whatever is loaded, from any partial state, and closes the log last.
+void shutdown_game();
+void init_al2sdl();

@@ -1,0 +1,2 @@
+#include "battle/castles.h"
+void check_castles() {}

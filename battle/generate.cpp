@@ -1,0 +1,3 @@
+#include "battle/generate.h"
+void generate_battlefield() {}
+void place_home_armies() {}

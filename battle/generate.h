@@ -1,0 +1,5 @@
+// A new random battlefield for every game.
+#pragma once
+
+void generate_battlefield();
+void place_home_armies();

@@ -1,0 +1,90 @@
+// The battlefield: the board of unit records, the unit types, the terrain, the turn state.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+constexpr int board_cols = 20;
+constexpr int board_rows = 12;
+constexpr int unit_type_count = 8;
+constexpr int no_unit = -1;
+constexpr int no_side = -1;
+
+// Terrain codes; the tile of a terrain is its code.
+constexpr int terrain_plain = 8;
+constexpr int terrain_grasslands = 9;
+constexpr int terrain_forest = 10;
+constexpr int terrain_water = 11;
+constexpr int terrain_rock = 12;
+constexpr int terrain_neutral_castle = 13;
+constexpr int terrain_dark_castle = 14;
+constexpr int terrain_light_castle = 15;
+
+constexpr int side_dark = 0;
+constexpr int side_light = 1;
+
+// moves_left of a unit whose move is over, and of an empty square.
+constexpr int move_over = -1;
+constexpr int moves_empty = -2;
+
+struct cell {
+    int32_t attack;
+    int32_t defence;
+    int32_t moves_left;
+    int32_t attack_range;
+    int32_t unit_type;
+};
+
+struct unit_stats {
+    int32_t attack;
+    int32_t defence;
+    int32_t movement;
+    int32_t attack_range;
+    int32_t unit_type;
+};
+
+// A board square; col -1 means none.
+struct square {
+    int col;
+    int row;
+};
+
+// The Dark's four kinds; the Light's equal them but for the type.
+constexpr unit_stats dark_unit_stats[4] = {
+    {1, 2, 2, 1, 0}, // Soldier
+    {2, 2, 1, 1, 1}, // Knight
+    {2, 1, 1, 3, 2}, // Archer
+    {3, 2, 1, 3, 3}, // Mage
+};
+
+constexpr const char* unit_names[unit_type_count] = {
+    "Dark Soldier",  "Dark Knight",  "Dark Archer",  "Dark Mage",
+    "Light Soldier", "Light Knight", "Light Archer", "Light Mage",
+};
+
+extern cell board[board_cols][board_rows];
+extern unit_stats unit_table[unit_type_count];
+extern cell empty_cell;
+// 20 x 12, 16-bit; the raw pixel at (col, row) is that square's terrain code.
+extern SDL_Surface* terrain_map;
+extern int winner;
+
+extern int player_is_cpu[2];
+extern int current_player;
+extern int turn_number;
+extern int units_to_move;
+extern square selection;
+
+int board_distance(int c1, int r1, int c2, int r2);
+void setup_unit_table();
+void clear_board();
+int count_side_units();
+void reset_moves();
+
+// Small readers shared by the rules.
+bool on_board(int col, int row);
+bool holds_unit(int col, int row);
+// The side of the unit on a square, or no_side for an empty one.
+int side_at(int col, int row);
+// The terrain code of a square, -1 off the board.
+int terrain_at(int col, int row);

@@ -1,0 +1,48 @@
+// Colours, rectangles, pixels, region copies and presenting a frame: the drawing half of the
+// al2sdl layer. Every drawing routine of the game goes through these.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+#include "platform/build.h"
+
+struct rgb_colour {
+    Uint8 r, g, b;
+};
+
+// Pixels of this colour are transparent in the keyed pictures and the tile sheet.
+constexpr rgb_colour key_colour{174, 105, 174};
+
+// A pixel read outside a surface gives every bit set (-1 as an int).
+constexpr Uint32 pixel_outside = 0xFFFFFFFFu;
+
+// Size of a tile of the tile sheet, and where tile n lies in it (columns of four).
+constexpr int tile_size = 16;
+constexpr int tile_sheet_x(int n) { return (n / 4) * tile_size; }
+constexpr int tile_sheet_y(int n) { return (n % 4) * tile_size; }
+
+// The surface all game drawing goes to. The handheld flavour has a separate surface that
+// present_frame copies to the screen; the desktop flavour draws straight into the screen.
+extern SDL_Surface* back_buffer;
+// "Data/tiles.bmp", converted to the screen's format and keyed.
+extern SDL_Surface* tile_sheet;
+
+// The game's fixed colours by code, mapped with the screen's format; unknown codes give red.
+rgb_colour rgb_of_code(int code);
+Uint32 colour_from_code(int code);
+int code_from_colour(Uint32 value);
+void rgb_from_colour(Uint32 value, Uint8* r, Uint8* g, Uint8* b);
+
+// Rectangles take inclusive corners, in order (x1 <= x2, y1 <= y2).
+int clear_surface(SDL_Surface* surface, Uint32 colour);
+void free_surface(SDL_Surface* surface);
+Uint32 read_pixel(SDL_Surface* surface, int x, int y);
+void write_pixel(SDL_Surface* surface, int x, int y, Uint32 value);
+void outline_rect(SDL_Surface* surface, int x1, int y1, int x2, int y2, Uint32 colour);
+void fill_rect(SDL_Surface* surface, int x1, int y1, int x2, int y2, Uint32 colour);
+void copy_region(SDL_Surface* source, SDL_Surface* destination, int sx, int sy, int dx, int dy,
+                 int w, int h);
+void copy_region_to(SDL_Surface* destination, SDL_Surface* source, int sx, int sy, int w, int h,
+                    int dx, int dy);
+void present_frame();

@@ -1,0 +1,47 @@
+// Keys and buttons turned into a board cursor, one action state, a quit request and the
+// shoulder flags; busy waits that keep polling.
+#pragma once
+
+#include <SDL.h>
+
+// Action states.
+constexpr int action_none = 0;
+constexpr int action_confirm = 1;
+constexpr int action_back = 2;
+constexpr int action_end = 3;
+
+// Handheld buttons as joystick button numbers.
+constexpr int button_up = 0;
+constexpr int button_left = 2;
+constexpr int button_down = 4;
+constexpr int button_right = 6;
+constexpr int button_select = 9;
+constexpr int button_l = 10;
+constexpr int button_r = 11;
+constexpr int button_a = 12;
+constexpr int button_b = 13;
+constexpr int button_volume_up = 16;
+constexpr int button_volume_down = 17;
+
+constexpr int volume_step = 8;
+
+extern int cursor_col;
+extern int cursor_row;
+extern int action_button;
+// Entry 0 is the quit request; no other entry is ever set.
+extern int key_state[256];
+extern int shoulder_l_held;
+extern int shoulder_r_held;
+extern SDL_Joystick* joystick;
+
+int poll_input();
+void wait_polling(Uint32 ms);
+int clear_input();
+
+// Where time and events come from. The program uses SDL_GetTicks and SDL_PollEvent; tests put
+// a virtual clock and scripted events here so that waits and whole games run in milliseconds.
+using tick_source_fn = Uint32 (*)();
+using event_source_fn = int (*)(SDL_Event*);
+extern tick_source_fn tick_source;
+extern event_source_fn event_source;
+Uint32 current_ticks();

@@ -1,0 +1,3 @@
+#include "screens/banner.h"
+void show_turn_banner() {}
+void show_victory() {}

@@ -1,0 +1,2 @@
+#include "screens/credits.h"
+void show_credits() {}

@@ -1,0 +1,3 @@
+#include "screens/panel.h"
+void draw_panel() {}
+void wait_for_fresh_press() {}

@@ -1,0 +1,2 @@
+#include "screens/stats.h"
+void show_unit_stats(int, int) {}
