@@ -1,3 +1,56 @@
 #include "app/program.h"
-void run_program() {}
-void hand_over_to_menu() {}
+
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include "app/sound.h"
+#include "app/startup.h"
+#include "battle/model.h"
+#include "battle/turn.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "screens/title.h"
+
+namespace {
+
+// The title menu asks to leave through this value in the Dark's entry of player_is_cpu.
+constexpr int choice_leave = -1;
+
+// Looped for ever, from its beginning.
+void start_title_music() {
+    if (Mix_PlayMusic(title_music, -1) == -1) {
+        exit_with_error("Unable to play music: %s", SDL_GetError());
+    }
+}
+
+} // namespace
+
+void run_program() {
+    startup_game();
+    start_title_music();
+    change_volume(0);
+    bool leaving = false;
+    while (!leaving) {
+        run_title_menu();
+        if (player_is_cpu[0] == choice_leave) {
+            leaving = true;
+        } else {
+            Mix_HaltMusic();
+            run_game();
+        }
+        // Whatever is left from the screen just closed, a quit request included, must not
+        // carry over into the title menu.
+        poll_input();
+        clear_input();
+        start_title_music();
+    }
+    shutdown_game();
+}
+
+void hand_over_to_menu() {
+    // The menu program expects its own directory; execl has an absolute path, so it is tried
+    // even when the directory cannot be entered.
+    int entered = chdir(handheld_menu_directory);
+    static_cast<void>(entered);
+    execl(handheld_menu_program, handheld_menu_program, static_cast<char*>(nullptr));
+}

@@ -1,8 +1,81 @@
 #include "app/sound.h"
+
+#include "app/startup.h"
+#include "battle/model.h"
+#include "platform/input.h"
+
 int sound_volume = volume_start;
 Uint32 music_started = 0;
 int music_mood = mood_balanced;
-int play_sound(Mix_Chunk*) { return -1; }
-void change_volume(int) {}
-void update_battle_music() {}
-void start_battle_music() {}
+
+namespace {
+
+// The tune follows a side only when it clearly dominates; exactly these shares change nothing.
+constexpr double light_share_below = 0.3;
+constexpr double dark_share_above = 0.7;
+
+void apply_volume() {
+    if (sound_volume < volume_min) {
+        sound_volume = volume_min;
+    }
+    if (sound_volume > volume_max) {
+        sound_volume = volume_max;
+    }
+    Mix_Volume(-1, sound_volume);
+    Mix_VolumeMusic(sound_volume);
+}
+
+void start_mood_music(Mix_Music* tune, int mood) {
+    Mix_PlayMusic(tune, -1);
+    music_mood = mood;
+    music_started = current_ticks();
+}
+
+} // namespace
+
+int play_sound(Mix_Chunk* sound) {
+    int channel = Mix_PlayChannelTimed(-1, sound, 0, -1);
+    // Mix_Volume(-1, ...) would set every channel, so only a channel that plays is touched.
+    if (channel != -1) {
+        Mix_Volume(channel, sound_volume);
+    }
+    return channel;
+}
+
+void change_volume(int step) {
+    sound_volume += step;
+    apply_volume();
+}
+
+void update_battle_music() {
+    if (current_ticks() < music_started + music_change_interval_ms) {
+        return;
+    }
+    int dark = 0;
+    int light = 0;
+    for (int col = 0; col < board_cols; ++col) {
+        for (int row = 0; row < board_rows; ++row) {
+            int type = board[col][row].unit_type;
+            if (type >= 0 && type <= 3) {
+                ++dark;
+            } else if (type >= 4 && type <= 7) {
+                ++light;
+            }
+        }
+    }
+    // An empty board has no share; the tune stays as it is.
+    if (dark + light > 0) {
+        double share = static_cast<double>(dark) / (dark + light);
+        if (share < light_share_below && music_mood != mood_light) {
+            start_mood_music(light_music, mood_light);
+        } else if (share > dark_share_above && music_mood != mood_dark) {
+            start_mood_music(dark_music, mood_dark);
+        }
+    }
+    apply_volume();
+}
+
+void start_battle_music() {
+    start_mood_music(balanced_music, mood_balanced);
+    change_volume(0);
+}

@@ -1,14 +1,191 @@
 #include "platform/input.h"
+
+#include <cstring>
+
+#include "app/sound.h"
+
 int cursor_col = 0;
 int cursor_row = 0;
-int action_button = 0;
+int action_button = action_none;
 int key_state[256] = {};
 int shoulder_l_held = 0;
 int shoulder_r_held = 0;
 SDL_Joystick* joystick = nullptr;
 tick_source_fn tick_source = SDL_GetTicks;
 event_source_fn event_source = SDL_PollEvent;
-Uint32 current_ticks() { return tick_source(); }
-int poll_input() { return 0; }
-void wait_polling(Uint32) {}
-int clear_input() { return 0; }
+
+namespace {
+
+constexpr int last_col = 19;
+constexpr int last_row = 11;
+
+void on_key_down(SDLKey key) {
+    switch (key) {
+    case SDLK_UP:
+        --cursor_row;
+        break;
+    case SDLK_DOWN:
+        ++cursor_row;
+        break;
+    case SDLK_RIGHT:
+        ++cursor_col;
+        break;
+    case SDLK_LEFT:
+        --cursor_col;
+        break;
+    case SDLK_ESCAPE:
+        key_state[0] = 1;
+        break;
+    case SDLK_TAB:
+        action_button = action_end;
+        break;
+    case SDLK_x:
+        action_button = action_back;
+        break;
+    case SDLK_z:
+        action_button = action_confirm;
+        break;
+    case SDLK_PAGEUP:
+        change_volume(volume_step);
+        break;
+    case SDLK_PAGEDOWN:
+        change_volume(-volume_step);
+        break;
+    default:
+        break;
+    }
+}
+
+// Releasing Tab leaves the end action standing; only "z" and "x" clear it.
+void on_key_up(SDLKey key) {
+    switch (key) {
+    case SDLK_z:
+    case SDLK_x:
+        action_button = action_none;
+        break;
+    case SDLK_ESCAPE:
+        key_state[0] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void on_button_down(int button) {
+    switch (button) {
+    case button_up:
+        --cursor_row;
+        break;
+    case button_left:
+        --cursor_col;
+        break;
+    case button_down:
+        ++cursor_row;
+        break;
+    case button_right:
+        ++cursor_col;
+        break;
+    case button_select:
+        action_button = action_end;
+        break;
+    case button_l:
+        shoulder_l_held = 1;
+        break;
+    case button_r:
+        shoulder_r_held = 1;
+        break;
+    case button_a:
+        action_button = action_confirm;
+        break;
+    case button_b:
+        action_button = action_back;
+        break;
+    case button_volume_up:
+        change_volume(volume_step);
+        break;
+    case button_volume_down:
+        change_volume(-volume_step);
+        break;
+    default:
+        break;
+    }
+}
+
+void on_button_up(int button) {
+    switch (button) {
+    case button_a:
+    case button_b:
+        action_button = action_none;
+        break;
+    case button_l:
+        shoulder_l_held = 0;
+        break;
+    case button_r:
+        shoulder_r_held = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+int clamped(int value, int last) {
+    if (value < 0) {
+        return 0;
+    }
+    if (value > last) {
+        return last;
+    }
+    return value;
+}
+
+} // namespace
+
+Uint32 current_ticks() {
+    return tick_source();
+}
+
+int poll_input() {
+    SDL_Event event;
+    while (event_source(&event) != 0) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            on_key_down(event.key.keysym.sym);
+            break;
+        case SDL_KEYUP:
+            on_key_up(event.key.keysym.sym);
+            break;
+        case SDL_JOYBUTTONDOWN:
+            on_button_down(event.jbutton.button);
+            break;
+        case SDL_JOYBUTTONUP:
+            on_button_up(event.jbutton.button);
+            break;
+        default:
+            break;
+        }
+    }
+    // Once, after all events, so that several presses in one poll add up first.
+    cursor_col = clamped(cursor_col, last_col);
+    cursor_row = clamped(cursor_row, last_row);
+    if (shoulder_l_held == 1 && shoulder_r_held == 1) {
+        key_state[0] = 1;
+    }
+    return 0;
+}
+
+// A busy wait with no sleep, so the cursor, the action state and the volume keys stay live
+// throughout. The end is computed in the tick counter's own unsigned 32-bit arithmetic.
+void wait_polling(Uint32 ms) {
+    Uint32 end = current_ticks() + ms;
+    while (current_ticks() < end) {
+        poll_input();
+    }
+}
+
+int clear_input() {
+    action_button = action_none;
+    std::memset(key_state, 0, sizeof key_state);
+    shoulder_l_held = 0;
+    shoulder_r_held = 0;
+    return 0;
+}

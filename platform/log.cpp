@@ -1,10 +1,115 @@
 #include "platform/log.h"
+
+#include <cstdarg>
 #include <cstdlib>
+
+#include "app/startup.h"
+#include "platform/draw.h"
+#include "platform/text.h"
+
 FILE* logfile = nullptr;
-int open_logfile(const char*) { return -1; }
-int log_header() { return 1; }
-int log_line(const char*, ...) { return -1; }
-int log_text(const char*, ...) { return -1; }
-int close_logfile() { return -1; }
-void exit_with_error(const char*, ...) { std::exit(1); }
-void report_bounds_overrun(const char*, int, int, const char*) {}
+
+namespace {
+
+constexpr const char* header_rule = "----------------------------";
+constexpr const char* game_version = "0.1";
+constexpr const char* release_date = "21.01.08";
+constexpr const char* game_authors = "Tobrin. SDL GP2X adaption by Vessany";
+
+constexpr std::size_t overrun_capacity = 120;
+constexpr int notice_repeats = 5;
+
+// The file is written directly, with no buffer of the game's own in between.
+int write_formatted(const char* format, va_list arguments, bool line_end) {
+    if (logfile == nullptr) {
+        return -1;
+    }
+    int written = std::vfprintf(logfile, format, arguments);
+    if (line_end) {
+        std::fputc('\n', logfile);
+    }
+    std::fflush(logfile);
+    return written;
+}
+
+// Straight onto the screen surface: back_buffer may not exist yet, and a notice must not wait
+// for a frame to be presented.
+void show_fatal_notice() {
+    SDL_Rect whole{0, 0, screen_width, screen_height};
+    for (int shown = 0; shown < notice_repeats; ++shown) {
+        if (game_font != nullptr) {
+            SDL_FillRect(screen_surface, &whole, SDL_MapRGB(screen_surface->format, 0, 0, 0));
+            draw_text(screen_surface, nullptr, "CRITICAL ERROR. CHECK LOGFILE!", 0, 0,
+                      SDL_MapRGB(screen_surface->format, 255, 0, 0), -1);
+        } else {
+            SDL_FillRect(screen_surface, &whole, SDL_MapRGB(screen_surface->format, 255, 0, 0));
+        }
+        SDL_Flip(screen_surface);
+    }
+}
+
+} // namespace
+
+int open_logfile(const char* name) {
+    logfile = std::fopen(name, "w");
+    return logfile != nullptr ? 0 : -1;
+}
+
+int log_header() {
+    log_line("Corvanth Halvex");
+    log_line("%s", header_rule);
+    log_line("Version : %s, Started : %s", game_version, release_date);
+    log_line("Author : %s", game_authors);
+    log_line("%s", header_rule);
+    log_line("%s", "");
+    return 1;
+}
+
+int log_line(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    int written = write_formatted(format, arguments, true);
+    va_end(arguments);
+    return written;
+}
+
+int log_text(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    int written = write_formatted(format, arguments, false);
+    va_end(arguments);
+    return written;
+}
+
+int close_logfile() {
+    if (logfile != nullptr) {
+        std::fflush(logfile);
+        std::fclose(logfile);
+        logfile = nullptr;
+    }
+    return -1;
+}
+
+void exit_with_error(const char* format, ...) {
+    if (logfile != nullptr) {
+        va_list arguments;
+        va_start(arguments, format);
+        write_formatted(format, arguments, true);
+        va_end(arguments);
+        log_line("--controlled exit due to error--");
+        if (handheld_build && screen_surface != nullptr) {
+            show_fatal_notice();
+        }
+    }
+    shutdown_game();
+    std::exit(1);
+}
+
+void report_bounds_overrun(const char* array_name, int index, int line, const char* file_name) {
+    char text[overrun_capacity];
+    std::snprintf(text, sizeof text, "Bounds Overrun: %s[%d]", array_name, index);
+    log_line("%s", text);
+    std::snprintf(text, sizeof text, "(line: %d of %s)", line, file_name);
+    log_line("%s", text);
+    shutdown_game();
+}
