@@ -1,3 +1,46 @@
 #include "screens/panel.h"
-void draw_panel() {}
-void wait_for_fresh_press() {}
+
+#include "platform/draw.h"
+#include "platform/input.h"
+
+namespace {
+
+constexpr int panel_half_width = 80;
+constexpr int panel_half_height = 40;
+constexpr int colour_white = 3;
+constexpr int colour_black = 0;
+
+} // namespace
+
+// Centred on back_buffer, whatever its size.
+void draw_panel() {
+    int centre_x = back_buffer->w / 2;
+    int centre_y = back_buffer->h / 2;
+    int x1 = centre_x - panel_half_width;
+    int y1 = centre_y - panel_half_height;
+    int x2 = centre_x + panel_half_width;
+    int y2 = centre_y + panel_half_height;
+    fill_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_white));
+    outline_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_black));
+}
+
+// A button still held from before must be let go first, so it cannot dismiss the panel.
+void wait_for_fresh_press() {
+    do {
+        poll_input();
+    } while (action_button != action_none);
+    do {
+        poll_input();
+    } while (action_button == action_none);
+    do {
+        poll_input();
+    } while (action_button != action_none);
+}
+
+int panel_line_y(double fraction) {
+    return static_cast<int>(back_buffer->h * fraction);
+}
+
+int panel_centre_x() {
+    return back_buffer->w / 2;
+}

@@ -2,6 +2,13 @@
 // over the board, and the wait for a fresh press that they share.
 #pragma once
 
+// Lines on the panel: black text on a white box.
+constexpr int panel_text_colour = 0;
+constexpr int panel_box_code = 3;
+
 void draw_panel();
 // Polls until no button is held, then until one is pressed, then until it is released.
 void wait_for_fresh_press();
+// The top of a panel line at this fraction of back_buffer's height, and the panel's middle.
+int panel_line_y(double fraction);
+int panel_centre_x();
