@@ -80,6 +80,8 @@ void setup_unit_table();
 void clear_board();
 int count_side_units();
 void reset_moves();
+// A unit of the given type as it starts: its unit_table entry copied whole into a cell.
+cell new_unit(int unit_type);
 
 // Small readers shared by the rules.
 bool on_board(int col, int row);

@@ -1,4 +1,149 @@
 #include "battle/turn.h"
+
+#include "ai/computer.h"
+#include "app/sound.h"
+#include "battle/generate.h"
+#include "battle/model.h"
+#include "battle/rules.h"
+#include "battle/select.h"
+#include "battle/view.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "screens/banner.h"
+#include "screens/stats.h"
+
 int last_cursor_col = 0;
 int last_cursor_row = 0;
-void run_game() {}
+
+namespace {
+
+constexpr int start_cursor_col = 10;
+constexpr int start_cursor_row = 6;
+
+const char* yes_no(int flag) {
+    return flag == 1 ? "yes" : "no";
+}
+
+bool side_is_cpu() {
+    return player_is_cpu[current_player] == 1;
+}
+bool side_is_human() {
+    return player_is_cpu[current_player] == 0;
+}
+bool has_selection() {
+    return selection.col != -1;
+}
+
+void set_up_game() {
+    log_line("New game started.");
+    log_line("P1 is cpu: %s", yes_no(player_is_cpu[0]));
+    log_line("P2 is cpu: %s", yes_no(player_is_cpu[1]));
+    start_battle_music();
+    show_message("Welcome to the battle!");
+    cursor_row = start_cursor_row;
+    selection.col = -1;
+    turn_number = 1;
+    cursor_col = start_cursor_col;
+    current_player = side_dark;
+    winner = no_side;
+    clear_board();
+    generate_battlefield();
+    clear_surface(back_buffer, colour_from_code(0));
+    draw_board();
+}
+
+void confirm() {
+    if (!has_selection()) {
+        select_unit(cursor_col, cursor_row);
+        return;
+    }
+    move_or_attack(cursor_col, cursor_row);
+    clear_input();
+}
+
+void back() {
+    if (has_selection()) {
+        board[selection.col][selection.row].moves_left = move_over;
+        deselect_unit();
+        --units_to_move;
+    } else if (holds_unit(cursor_col, cursor_row)) {
+        show_unit_stats(cursor_col, cursor_row);
+    }
+}
+
+struct turn_end {
+    bool turn_over;
+    bool game_over;
+};
+
+// One pass: input, the computer's whole turn or the human's one action, redraw, present.
+turn_end play_pass() {
+    turn_end end{false, false};
+    last_cursor_col = cursor_col;
+    last_cursor_row = cursor_row;
+    poll_input();
+    if (units_to_move <= 0) {
+        end.turn_over = true;
+    }
+    if (winner != no_side) {
+        end.game_over = true;
+    }
+    if (side_is_cpu()) {
+        computer_turn();
+        end.turn_over = true;
+    }
+    draw_status_line(cursor_col, cursor_row);
+    if (action_button == action_confirm && side_is_human()) {
+        confirm();
+    }
+    if (action_button == action_back && side_is_human()) {
+        back();
+    }
+    if (action_button == action_end && side_is_human() && !has_selection()) {
+        end.turn_over = true;
+    }
+    if (cursor_col != last_cursor_col || cursor_row != last_cursor_row) {
+        draw_board();
+        // The redraw wiped the threat highlights.
+        if (has_selection()) {
+            show_threats();
+        }
+    }
+    present_frame();
+    if (key_state[0] != 0) {
+        end.game_over = true;
+    }
+    return end;
+}
+
+void pass_turn() {
+    if (current_player == side_dark) {
+        current_player = side_light;
+        return;
+    }
+    current_player = side_dark;
+    ++turn_number;
+    reset_moves();
+}
+
+} // namespace
+
+void run_game() {
+    set_up_game();
+    for (;;) {
+        units_to_move = count_side_units();
+        show_turn_banner();
+        turn_end end{false, false};
+        while (!end.turn_over && !end.game_over) {
+            end = play_pass();
+        }
+        if (end.game_over) {
+            if (winner != no_side) {
+                show_victory();
+            }
+            return;
+        }
+        pass_turn();
+    }
+}
