@@ -1,0 +1,259 @@
+// Keys and buttons through SDL's own event queue, and the busy wait on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+#include <vector>
+
+#include "app/sound.h"
+#include "platform/input.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+SDL_Event key_event(SDLKey key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+SDL_Event button_event(int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    e.jbutton.which = 0;
+    e.jbutton.button = static_cast<Uint8>(button);
+    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event other_event(Uint8 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+SDL_Event press(SDLKey key) {
+    return key_event(key, true);
+}
+SDL_Event release(SDLKey key) {
+    return key_event(key, false);
+}
+SDL_Event push(int button) {
+    return button_event(button, true);
+}
+SDL_Event let_go(int button) {
+    return button_event(button, false);
+}
+
+class Input : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        use_headless_drivers();
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+        ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 16, 0));
+        event_source = SDL_PollEvent;
+        cursor_col = 10;
+        cursor_row = 6;
+        clear_input();
+        sound_volume = volume_start;
+    }
+    void TearDown() override {
+        clear_input();
+        tick_source = SDL_GetTicks;
+        event_source = SDL_PollEvent;
+        SDL_Quit();
+    }
+
+    // Puts every event into SDL's queue, then polls once.
+    static void poll_with(const std::vector<SDL_Event>& events) {
+        for (SDL_Event e : events) {
+            ASSERT_EQ(0, SDL_PushEvent(&e));
+        }
+        poll_input();
+    }
+};
+
+struct expected_state {
+    int col, row, action, quit;
+};
+
+struct input_step {
+    std::vector<SDL_Event> events;
+    expected_state after;
+};
+
+struct input_case {
+    const char* name;
+    int start_col, start_row;
+    std::vector<input_step> polls;
+};
+
+TEST_F(Input, KeysAndButtonsMoveTheCursorAndSetTheActionState) {
+    const input_case cases[] = {
+        {"three Right presses in one poll add up before the clamp",
+         18,
+         6,
+         {{{press(SDLK_RIGHT), press(SDLK_RIGHT), press(SDLK_RIGHT)}, {19, 6, 0, 0}}}},
+        {"Left and Up at the corner stay on the board",
+         0,
+         0,
+         {{{press(SDLK_LEFT), press(SDLK_UP)}, {0, 0, 0, 0}},
+          {{press(SDLK_LEFT), press(SDLK_UP)}, {0, 0, 0, 0}}}},
+        {"the clamp comes once, after a press past the edge and a step back",
+         19,
+         11,
+         {{{press(SDLK_RIGHT), press(SDLK_LEFT), press(SDLK_DOWN), press(SDLK_UP)},
+           {19, 11, 0, 0}}}},
+        {"arrow keys move by one square",
+         5,
+         5,
+         {{{press(SDLK_DOWN)}, {5, 6, 0, 0}},
+          {{press(SDLK_RIGHT), release(SDLK_RIGHT)}, {6, 6, 0, 0}},
+          {{press(SDLK_UP), press(SDLK_UP)}, {6, 4, 0, 0}},
+          {{press(SDLK_LEFT)}, {5, 4, 0, 0}}}},
+        {"the stick buttons move like the arrows, diagonals do nothing",
+         5,
+         5,
+         {{{push(0)}, {5, 4, 0, 0}},
+          {{push(2)}, {4, 4, 0, 0}},
+          {{push(4)}, {4, 5, 0, 0}},
+          {{push(6), let_go(6)}, {5, 5, 0, 0}},
+          {{push(1), push(3), push(5), push(7)}, {5, 5, 0, 0}}}},
+        {"the latest press wins and a release of either action key clears",
+         10,
+         6,
+         {{{press(SDLK_z)}, {10, 6, 1, 0}},
+          {{press(SDLK_x)}, {10, 6, 2, 0}},
+          {{release(SDLK_z)}, {10, 6, 0, 0}},
+          {{release(SDLK_x)}, {10, 6, 0, 0}}}},
+        {"A and B behave as z and x",
+         10,
+         6,
+         {{{push(12)}, {10, 6, 1, 0}}, {{push(13)}, {10, 6, 2, 0}}, {{let_go(12)}, {10, 6, 0, 0}}}},
+        {"Tab stays at the end action after its release until z or x",
+         10,
+         6,
+         {{{press(SDLK_TAB)}, {10, 6, 3, 0}},
+          {{release(SDLK_TAB)}, {10, 6, 3, 0}},
+          {{press(SDLK_RIGHT)}, {11, 6, 3, 0}},
+          {{release(SDLK_x)}, {11, 6, 0, 0}}}},
+        {"Select stays at the end action after its release until A or B",
+         10,
+         6,
+         {{{push(9)}, {10, 6, 3, 0}}, {{let_go(9)}, {10, 6, 3, 0}}, {{let_go(13)}, {10, 6, 0, 0}}}},
+        {"Escape asks to quit while held",
+         10,
+         6,
+         {{{press(SDLK_ESCAPE)}, {10, 6, 0, 1}}, {{release(SDLK_ESCAPE)}, {10, 6, 0, 0}}}},
+        {"Escape pressed and released in one poll leaves no request",
+         10,
+         6,
+         {{{press(SDLK_ESCAPE), release(SDLK_ESCAPE)}, {10, 6, 0, 0}}}},
+        {"L and R together ask to quit; releasing one keeps the request",
+         10,
+         6,
+         {{{push(10)}, {10, 6, 0, 0}},
+          {{push(11)}, {10, 6, 0, 1}},
+          {{let_go(10)}, {10, 6, 0, 1}},
+          {{}, {10, 6, 0, 1}}}},
+        {"other keys, buttons and events are ignored",
+         10,
+         6,
+         {{{press(SDLK_a), press(SDLK_RETURN), release(SDLK_TAB), push(8), push(14), push(15),
+            push(18), let_go(9), other_event(SDL_QUIT), other_event(SDL_MOUSEBUTTONDOWN),
+            other_event(SDL_JOYAXISMOTION)},
+           {10, 6, 0, 0}}}},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_input();
+        cursor_col = c.start_col;
+        cursor_row = c.start_row;
+        int poll = 0;
+        for (const input_step& step : c.polls) {
+            SCOPED_TRACE(poll++);
+            poll_with(step.events);
+            EXPECT_EQ(step.after.col, cursor_col);
+            EXPECT_EQ(step.after.row, cursor_row);
+            EXPECT_EQ(step.after.action, action_button);
+            EXPECT_EQ(step.after.quit, key_state[0]);
+        }
+    }
+}
+
+TEST_F(Input, ClearInputDropsTheQuitRequestAndShouldersButNotTheCursor) {
+    poll_with({push(10), push(11), press(SDLK_z), press(SDLK_RIGHT)});
+    ASSERT_EQ(1, key_state[0]);
+    EXPECT_EQ(0, clear_input());
+    EXPECT_EQ(0, key_state[0]);
+    EXPECT_EQ(0, action_button);
+    EXPECT_EQ(0, shoulder_l_held);
+    EXPECT_EQ(0, shoulder_r_held);
+    EXPECT_EQ(11, cursor_col);
+    // The shoulder flags were dropped, so the pair no longer asks to quit.
+    poll_with({});
+    EXPECT_EQ(0, key_state[0]);
+    // Only entry 0 is ever set; clear_input clears all 256.
+    key_state[255] = 1;
+    clear_input();
+    EXPECT_EQ(0, key_state[255]);
+}
+
+struct volume_case {
+    const char* name;
+    int start;
+    std::vector<SDL_Event> events;
+    int expected;
+};
+
+TEST_F(Input, VolumeKeysAndButtonsStepByEightWithinRange) {
+    const volume_case cases[] = {
+        {"Page Up", 64, {press(SDLK_PAGEUP)}, 72},
+        {"Page Down", 64, {press(SDLK_PAGEDOWN)}, 56},
+        {"volume up button", 64, {push(16)}, 72},
+        {"volume down button", 64, {push(17)}, 56},
+        {"clamped at the top", 124, {press(SDLK_PAGEUP), push(16)}, 128},
+        {"clamped at the bottom", 4, {press(SDLK_PAGEDOWN), push(17)}, 0},
+        {"releases do nothing", 64, {release(SDLK_PAGEUP), let_go(16)}, 64},
+    };
+    for (const volume_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound_volume = c.start;
+        Mix_VolumeMusic(c.start);
+        poll_with(c.events);
+        EXPECT_EQ(c.expected, sound_volume);
+        EXPECT_EQ(c.expected, Mix_VolumeMusic(-1));
+    }
+}
+
+int polls_counted = 0;
+int counting_source(SDL_Event* event) {
+    ++polls_counted;
+    // One Right press on the first poll, then nothing.
+    if (polls_counted == 1) {
+        *event = press(SDLK_RIGHT);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(Input, WaitingKeepsPollingUntilTheClockPassesTheEnd) {
+    tick_source = virtual_ticks;
+    event_source = counting_source;
+    virtual_now = 1000;
+    virtual_step = 10;
+    polls_counted = 0;
+    wait_polling(0);
+    EXPECT_EQ(0, polls_counted) << "a wait of 0 ms returns without polling";
+
+    virtual_now = 1000;
+    wait_polling(100);
+    // end = 1010 + 100; the clock reads 1020, 1030, ... 1110, polling after each read below it.
+    EXPECT_EQ(1110u, virtual_now);
+    EXPECT_GT(polls_counted, 1);
+    EXPECT_EQ(11, cursor_col) << "the cursor keys work during a wait";
+    virtual_step = 1;
+}
+
+} // namespace
