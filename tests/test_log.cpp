@@ -1,0 +1,137 @@
+// The log file: header, line format, truncation, dropped lines without a log, and the fatal path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+const std::vector<std::string> header = {
+    "Corvanth Halvex",
+    "----------------------------",
+    "Version : 0.1, Started : 21.01.08",
+    "Author : Tobrin. SDL GP2X adaption by Vessany",
+    "----------------------------",
+    "",
+};
+
+// The lines shutdown_game writes when nothing was started.
+const std::vector<std::string> shutdown_lines = {
+    "shutdown_game called", "Shutting down SDL_Ttf",
+    "Releasing surfaces",   "Releasing sound effects and music",
+    "Shutting down SDL",    "Shutting down logfile and exiting game.",
+};
+
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::string read_all(const char* path) {
+    std::string text;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) {
+        return text;
+    }
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        text.push_back(static_cast<char>(c));
+    }
+    std::fclose(f);
+    return text;
+}
+
+class Log : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        use_headless_drivers();
+        enter_fresh_directory(false);
+    }
+    void TearDown() override { close_logfile(); }
+};
+
+TEST_F(Log, HeaderThenLinesExactlyAsFormatted) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    EXPECT_EQ(1, log_header());
+    EXPECT_EQ(16, log_line("Loading %s %d", "tiles", 42));
+    EXPECT_EQ(5, log_text("a%cb%s", '-', "cd"));
+    EXPECT_EQ(3, log_line("end"));
+    // Every line is flushed at once: the file is complete before it is closed.
+    EXPECT_EQ(joined(header, {"Loading tiles 42", "a-bcdend"}), read_lines("logfile.txt"));
+    EXPECT_EQ(-1, close_logfile());
+    EXPECT_EQ(nullptr, logfile);
+    EXPECT_EQ("Corvanth Halvex\n", read_all("logfile.txt").substr(0, 16));
+}
+
+TEST_F(Log, OpeningTruncatesTheOldLog) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    log_line("first run, a long line that must not survive");
+    close_logfile();
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    log_line("second");
+    close_logfile();
+    EXPECT_EQ("second\n", read_all("logfile.txt"));
+}
+
+TEST_F(Log, WithoutALogEveryCallIsDropped) {
+    EXPECT_EQ(-1, open_logfile("no-such-directory/logfile.txt"));
+    EXPECT_EQ(nullptr, logfile);
+    EXPECT_EQ(-1, log_line("dropped"));
+    EXPECT_EQ(-1, log_text("dropped"));
+    EXPECT_EQ(-1, close_logfile());
+}
+
+TEST_F(Log, LongLinesAreWrittenWhole) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    std::string long_text(5000, 'q');
+    EXPECT_EQ(5000, log_line("%s", long_text.c_str()));
+    close_logfile();
+    EXPECT_EQ(std::vector<std::string>{long_text}, read_lines("logfile.txt"));
+}
+
+TEST_F(Log, BoundsOverrunReportsCutTo120CharactersAndShutsDown) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    report_bounds_overrun("board", 240, 77, "battle/rules.cpp");
+    EXPECT_EQ(nullptr, logfile) << "shutdown_game closed the log";
+    EXPECT_EQ(
+        joined({"Bounds Overrun: board[240]", "(line: 77 of battle/rules.cpp)"}, shutdown_lines),
+        read_lines("logfile.txt"));
+
+    std::string long_name(300, 'n');
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    report_bounds_overrun(long_name.c_str(), 1, 2, long_name.c_str());
+    auto lines = read_lines("logfile.txt");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(("Bounds Overrun: " + long_name).substr(0, 119), lines[0]);
+    EXPECT_EQ(("(line: 2 of " + long_name).substr(0, 119), lines[1]);
+}
+
+TEST_F(Log, FatalErrorLogsTheMessageShutsDownAndExitsWithOne) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    log_line("before");
+    EXPECT_EXIT(exit_with_error("Unable to frobnicate %d!", 7), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(joined({"before", "Unable to frobnicate 7!", "--controlled exit due to error--"},
+                     shutdown_lines),
+              read_lines("logfile.txt"));
+}
+
+TEST_F(Log, AMessageEndingInALineEndLeavesAnEmptyLine) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    EXPECT_EXIT(exit_with_error("Unable to initialize audio: %s\n", "no device"),
+                ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(
+        joined({"Unable to initialize audio: no device", "", "--controlled exit due to error--"},
+               shutdown_lines),
+        read_lines("logfile.txt"));
+}
+
+TEST_F(Log, FatalErrorWithoutALogStillExitsWithOne) {
+    EXPECT_EXIT(exit_with_error("unheard"), ::testing::ExitedWithCode(1), "");
+    EXPECT_TRUE(read_lines("logfile.txt").empty());
+}
+
+} // namespace
