@@ -1,0 +1,345 @@
+// corvanth-replay: plays the game from a fixed seed in virtual time and prints what happened as
+// text. The committed catalogue of these texts (tests/replays/) pins the order of the random
+// draws, the rules and the computer player: any change to them shows up as a difference.
+//
+//   corvanth-replay [--data DIR] board SEED   the battlefield the first game of SEED is fought on
+//   corvanth-replay [--data DIR] game SEED    a game the computer plays on both sides, to its end
+//
+// It runs from any directory: the game is started in a fresh temporary directory that links
+// Data/ (by default the source tree's), with SDL's dummy drivers, a clock that advances one
+// millisecond per reading and no input but the press that the victory panel waits for.
+#include <SDL.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "app/startup.h"
+#include "battle/generate.h"
+#include "battle/model.h"
+#include "battle/turn.h"
+#include "platform/input.h"
+#include "platform/random.h"
+
+namespace {
+
+// A game the computer cannot finish is stopped with the quit request at this turn, so that a
+// replay always ends; the text then says so.
+constexpr int turn_limit = 500;
+
+constexpr const char* usage_text = "usage: corvanth-replay [--data DIR] board|game SEED\n";
+
+unsigned replay_seed = 0;
+long draw_count = 0;
+Uint32 virtual_clock = 0;
+
+std::string run_directory;
+bool replay_finished = false;
+
+// The trace of a game: the side and turn seen at the previous poll.
+int traced_turn = 0;
+int traced_player = -1;
+bool tracing = false;
+
+// What the event source delivers: one event per poll at most.
+bool event_given_this_poll = false;
+bool victory_key_held = false;
+bool quit_requested = false;
+
+unsigned fixed_seed() {
+    return replay_seed;
+}
+
+int counted_draw() {
+    ++draw_count;
+    return std::rand();
+}
+
+Uint32 virtual_ticks() {
+    return ++virtual_clock;
+}
+
+char terrain_letter(int code) {
+    switch (code) {
+    case terrain_plain:
+        return 'P';
+    case terrain_grasslands:
+        return 'G';
+    case terrain_forest:
+        return 'F';
+    case terrain_water:
+        return 'W';
+    case terrain_rock:
+        return 'R';
+    case terrain_neutral_castle:
+        return 'N';
+    case terrain_dark_castle:
+        return 'D';
+    case terrain_light_castle:
+        return 'L';
+    default:
+        return '?';
+    }
+}
+
+// Dark units in lower case, Light units in upper case: soldier, knight, archer, mage.
+char unit_letter(int type) {
+    constexpr const char* letters = "skamSKAM";
+    if (type == no_unit) {
+        return '.';
+    }
+    if (type < 0 || type >= unit_type_count) {
+        return '?';
+    }
+    return letters[type];
+}
+
+int units_of_side(int side) {
+    int count = 0;
+    for (int col = 0; col < board_cols; ++col) {
+        for (int row = 0; row < board_rows; ++row) {
+            int type = board[col][row].unit_type;
+            if (type != no_unit && type / 4 == side) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+int squares_of_terrain(int code) {
+    int count = 0;
+    for (int col = 0; col < board_cols; ++col) {
+        for (int row = 0; row < board_rows; ++row) {
+            if (terrain_at(col, row) == code) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+void print_legend() {
+    std::printf("terrain: P plain, G grasslands, F forest, W water, R rock, N neutral castle, "
+                "D dark castle, L light castle\n");
+    std::printf("units: s k a m Dark soldier, knight, archer, mage; S K A M the Light's; "
+                ". none; digit: moves left\n");
+}
+
+// One line per row: every square as its terrain letter, its unit letter and the unit's moves
+// left (- for an empty square, x for a unit whose move is over).
+void print_board() {
+    std::printf("    ");
+    for (int col = 0; col < board_cols; ++col) {
+        std::printf(" %-3d", col);
+    }
+    std::printf("\n");
+    for (int row = 0; row < board_rows; ++row) {
+        std::printf("%3d ", row);
+        for (int col = 0; col < board_cols; ++col) {
+            const cell& square = board[col][row];
+            char moves = '-';
+            if (square.unit_type != no_unit) {
+                moves = square.moves_left < 0 ? 'x' : static_cast<char>('0' + square.moves_left);
+            }
+            std::printf(" %c%c%c", terrain_letter(terrain_at(col, row)),
+                        unit_letter(square.unit_type), moves);
+        }
+        std::printf("\n");
+    }
+}
+
+void print_counts() {
+    std::printf("units: dark %d, light %d; castles: dark %d, light %d, neutral %d\n",
+                units_of_side(side_dark), units_of_side(side_light),
+                squares_of_terrain(terrain_dark_castle), squares_of_terrain(terrain_light_castle),
+                squares_of_terrain(terrain_neutral_castle));
+}
+
+// A line whenever a side's turn begins (seen at the first poll of its banner), so that a
+// difference shows the turn where two replays part.
+void trace_turns() {
+    if (!tracing || (turn_number == traced_turn && current_player == traced_player)) {
+        return;
+    }
+    traced_turn = turn_number;
+    traced_player = current_player;
+    std::printf("turn %d %s: units to move %d; dark %d, light %d; castles: dark %d, light %d, "
+                "neutral %d; draws so far %ld\n",
+                turn_number, current_player == side_dark ? "Dark" : "Light", units_to_move,
+                units_of_side(side_dark), units_of_side(side_light),
+                squares_of_terrain(terrain_dark_castle), squares_of_terrain(terrain_light_castle),
+                squares_of_terrain(terrain_neutral_castle), draw_count);
+}
+
+bool next_event(SDL_Event* event) {
+    SDL_Event e{};
+    if (turn_number > turn_limit && !quit_requested) {
+        quit_requested = true;
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+    } else if (winner != -1) {
+        // The victory panel waits for a fresh press: "z" goes down and up on alternate polls.
+        e.type = victory_key_held ? SDL_KEYUP : SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_z;
+        victory_key_held = !victory_key_held;
+    } else {
+        return false;
+    }
+    e.key.type = e.type;
+    e.key.state = e.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    *event = e;
+    return true;
+}
+
+// One poll is the calls up to the first that reports an empty queue.
+int replay_events(SDL_Event* event) {
+    if (event_given_this_poll) {
+        event_given_this_poll = false;
+        return 0;
+    }
+    trace_turns();
+    if (!next_event(event)) {
+        return 0;
+    }
+    event_given_this_poll = true;
+    return 1;
+}
+
+void remove_run_directory() {
+    if (run_directory.empty()) {
+        return;
+    }
+    std::string log = run_directory + "/logfile.txt";
+    if (!replay_finished) {
+        // The game ended through its fatal path: its log tells why.
+        std::fflush(stdout);
+        std::fprintf(stderr, "corvanth-replay: the game ended early; its log:\n");
+        if (FILE* in = std::fopen(log.c_str(), "r")) {
+            int c;
+            while ((c = std::fgetc(in)) != EOF) {
+                std::fputc(c, stderr);
+            }
+            std::fclose(in);
+        }
+    }
+    std::remove(log.c_str());
+    std::remove((run_directory + "/Data").c_str());
+    rmdir(run_directory.c_str());
+}
+
+bool enter_run_directory(const std::string& data) {
+    char resolved[PATH_MAX];
+    if (realpath(data.c_str(), resolved) == nullptr) {
+        std::fprintf(stderr, "corvanth-replay: no data directory %s\n", data.c_str());
+        return false;
+    }
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/corvanth-replay-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "corvanth-replay: cannot make a directory: %s\n",
+                     std::strerror(errno));
+        return false;
+    }
+    run_directory = pattern;
+    std::atexit(remove_run_directory);
+    if (symlink(resolved, (run_directory + "/Data").c_str()) != 0 ||
+        chdir(run_directory.c_str()) != 0) {
+        std::fprintf(stderr, "corvanth-replay: cannot prepare %s: %s\n", run_directory.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void start_replay(unsigned seed) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    replay_seed = seed;
+    seed_source = fixed_seed;
+    random_source = counted_draw;
+    tick_source = virtual_ticks;
+    event_source = replay_events;
+    startup_game();
+    draw_count = 0;
+}
+
+void replay_board(unsigned seed) {
+    start_replay(seed);
+    clear_board();
+    generate_battlefield();
+    std::printf("board of seed %u\n", seed);
+    print_legend();
+    print_board();
+    print_counts();
+    std::printf("draws: %ld\n", draw_count);
+}
+
+void replay_game(unsigned seed) {
+    start_replay(seed);
+    player_is_cpu[0] = 1;
+    player_is_cpu[1] = 1;
+    std::printf("game of seed %u, the computer on both sides\n", seed);
+    print_legend();
+    tracing = true;
+    run_game();
+    tracing = false;
+    if (winner == side_dark || winner == side_light) {
+        std::printf("winner: %s\n", winner == side_dark ? "the Dark" : "the Light");
+    } else {
+        std::printf("winner: none, stopped at turn %d\n", turn_limit + 1);
+    }
+    std::printf("turns: %d\n", turn_number);
+    std::printf("draws: %ld\n", draw_count);
+    std::printf("final board, %s to move:\n",
+                current_player == side_dark ? "the Dark" : "the Light");
+    print_board();
+    print_counts();
+}
+
+bool parse_seed(const char* text, unsigned* seed) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value > UINT_MAX) {
+        return false;
+    }
+    *seed = static_cast<unsigned>(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string data = std::string(CORVANTH_SOURCE_DIR) + "/Data";
+    int next = 1;
+    if (next + 1 < argc && std::strcmp(argv[next], "--data") == 0) {
+        data = argv[next + 1];
+        next += 2;
+    }
+    unsigned seed = 0;
+    if (argc - next != 2 || !parse_seed(argv[next + 1], &seed)) {
+        std::fputs(usage_text, stderr);
+        return 2;
+    }
+    std::string mode = argv[next];
+    if (mode != "board" && mode != "game") {
+        std::fputs(usage_text, stderr);
+        return 2;
+    }
+    if (!enter_run_directory(data)) {
+        return 1;
+    }
+    if (mode == "board") {
+        replay_board(seed);
+    } else {
+        replay_game(seed);
+    }
+    shutdown_game();
+    replay_finished = true;
+    return 0;
+}
