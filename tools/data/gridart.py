@@ -132,9 +132,10 @@ def derive(img, words, pal, where):
     return out
 
 
-def load_sprites(path, pal):
-    """All grids of a sprite file by name (tiles.txt uses 'tile N name', sprites.txt 'sprite name')."""
-    sprites = {}
+def load_sprites(path, pal, known=None):
+    """All grids of a sprite file by name (tiles.txt uses 'tile N name', sprites.txt 'sprite name').
+    Derived grids may start from 'known' ones, e.g. sprites made from tiles."""
+    sprites = dict(known or {})
     numbered = {}
     head = 'tile' if os.path.basename(path).startswith('tiles') else 'sprite'
     for args, rows, n in read_grids(path, head):
@@ -259,9 +260,18 @@ def render_recipe(path, pal, sprites, font):
                 font.draw(img, s, x + sx, y + sy, pal.colour(opts['shadow']), sx, sy)
             if 'outline' in opts:
                 oc = pal.colour(opts['outline'])
-                for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1), (-1, -1), (1, 1), (-1, 1), (1, -1)):
+                for dx, dy in ((-1, 0), (2 if 'bold' in opts else 1, 0), (0, -1), (0, 1),
+                               (1, -1), (1, 1), (-1, -1), (-1, 1)):
                     font.draw(img, s, x + dx, y + dy, oc, sx, sy)
             font.draw(img, s, x, y, c, sx, sy)
+            if 'bold' in opts:
+                font.draw(img, s, x + 1, y, c, sx, sy)
+            if 'shade' in opts:  # the lower part of the letters in a second colour
+                lower = pal.colour(opts['shade'])
+                for yy in range(y + 4 * sy, y + 9 * sy):
+                    for xx in range(x, x + font.width(s) * sx + 1):
+                        if img.get(xx, yy) == c:
+                            img.set(xx, yy, lower)
         elif cmd == 'frame':
             # frame X Y W H COLOUR : a one pixel outline
             x, y, fw, fh, c = num(0), num(1), num(2), num(3), pal.colour(a[4])
