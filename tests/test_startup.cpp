@@ -1,0 +1,321 @@
+// Start-up and shut-down: the log of a good run, the resources it leaves, and the end of
+// start-up when any one file of the catalogue is missing or broken.
+#include <gtest/gtest.h>
+
+#include <SDL_ttf.h>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/startup.h"
+#include "battle/model.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/text.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+const lines header = {
+    "Corvanth Halvex",
+    "----------------------------",
+    "Version : 0.1, Started : 21.01.08",
+    "Author : Tobrin. SDL GP2X adaption by Vessany",
+    "----------------------------",
+    "",
+};
+
+const lines shutdown_lines = {
+    "shutdown_game called", "Shutting down SDL_Ttf",
+    "Releasing surfaces",   "Releasing sound effects and music",
+    "Shutting down SDL",    "Shutting down logfile and exiting game.",
+};
+
+lines operator+(lines first, const lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::string runtime_version_line() {
+    const SDL_version* v = SDL_Linked_Version();
+    return "SDL runtime version: " + std::to_string(v->major) + "." + std::to_string(v->minor) +
+           "." + std::to_string(v->patch);
+}
+
+// The dummy driver reports the same amount of video memory every time.
+std::string video_memory_line() {
+    use_headless_drivers();
+    EXPECT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+    SDL_SetVideoMode(320, 240, 16, 0);
+    std::string line = " - Video memory: " + std::to_string(SDL_GetVideoInfo()->video_mem);
+    SDL_Quit();
+    return line;
+}
+
+// The log up to and including the line after which the video mode is set.
+lines log_through_video(const std::string& memory_line) {
+    return header + lines{"Randomize",
+                          "Initiating SDL",
+                          "SDL compile-time version: 1.2.12",
+                          runtime_version_line(),
+                          "Videomode set",
+                          "Video info:",
+                          memory_line};
+}
+
+lines good_startup_log(const std::string& memory_line) {
+    return log_through_video(memory_line) +
+           lines{"Loading font",          "Starting up mixer",
+                 "Creating buffers",      "Loading sound effects and music",
+                 "Initiating al2sdl",     "Initiating joystick",
+                 "Done with init_al2sdl", "Setting up units...",
+                 "startup_game done"};
+}
+
+class Startup : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        // Never leave SDL running for the next test, even when one failed half way.
+        if (logfile != nullptr || screen_surface != nullptr) {
+            stop_headless_game();
+        }
+    }
+};
+
+TEST_F(Startup, AGoodStartLogsEveryStepAndLoadsEverything) {
+    std::string memory_line = video_memory_line();
+    std::string directory = start_headless_game(7);
+    EXPECT_EQ(good_startup_log(memory_line), read_lines("logfile.txt"));
+
+    // The generator was seeded with the seed source's value, once.
+    int first_draw = std::rand();
+    std::srand(7);
+    EXPECT_EQ(std::rand(), first_draw);
+
+    ASSERT_NE(nullptr, screen_surface);
+    EXPECT_EQ(320, screen_surface->w);
+    EXPECT_EQ(240, screen_surface->h);
+    EXPECT_EQ(16, screen_surface->format->BitsPerPixel);
+    EXPECT_EQ(screen_surface, back_buffer) << "the desktop draws straight into the screen";
+    EXPECT_NE(nullptr, game_font);
+    char* title = nullptr;
+    char* icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    EXPECT_STREQ("Corvanth", title);
+    EXPECT_EQ(nullptr, icon);
+
+    ASSERT_NE(nullptr, terrain_map);
+    EXPECT_EQ(20, terrain_map->w);
+    EXPECT_EQ(12, terrain_map->h);
+    EXPECT_EQ(16, terrain_map->format->BitsPerPixel);
+
+    Uint32 key = SDL_MapRGB(screen_surface->format, 174, 105, 174);
+    struct picture {
+        SDL_Surface* surface;
+        bool keyed;
+    };
+    const picture pictures[] = {
+        {tile_sheet, true},     {title_picture, false},      {title_text_picture, true},
+        {options_strip, true},  {balance_picture, false},    {balance_background, false},
+        {cursor_picture, true}, {move_cursor_picture, true},
+    };
+    int index = 0;
+    for (const picture& p : pictures) {
+        SCOPED_TRACE(index++);
+        ASSERT_NE(nullptr, p.surface);
+        EXPECT_EQ(16, p.surface->format->BitsPerPixel) << "converted to the screen's format";
+        EXPECT_EQ(screen_surface->format->Rmask, p.surface->format->Rmask);
+        EXPECT_EQ(p.keyed, (p.surface->flags & SDL_SRCCOLORKEY) != 0);
+        if (p.keyed) {
+            EXPECT_EQ(key, p.surface->format->colorkey);
+        }
+    }
+    EXPECT_EQ(64, tile_sheet->h);
+    for (Mix_Chunk* sound : {sound_hit, sound_arrow, sound_fireball, sound_spawn, sound_castle,
+                             sound_step, sound_chains, sound_gameover}) {
+        EXPECT_NE(nullptr, sound);
+    }
+    for (Mix_Music* tune : {title_music, balanced_music, light_music, dark_music}) {
+        EXPECT_NE(nullptr, tune);
+    }
+    EXPECT_EQ(0, SDL_ShowCursor(SDL_QUERY)) << "no mouse pointer";
+
+    stop_headless_game();
+    EXPECT_EQ(good_startup_log(memory_line) + shutdown_lines,
+              read_lines(directory + "/logfile.txt"));
+}
+
+TEST_F(Startup, ShutDownReleasesEverythingAndASecondRunStartsAfresh) {
+    std::string memory_line = video_memory_line();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start_headless_game(1);
+        ASSERT_NE(nullptr, sound_gameover);
+        stop_headless_game();
+        for (SDL_Surface* s :
+             {screen_surface, back_buffer, tile_sheet, title_picture, title_text_picture,
+              options_strip, balance_picture, balance_background, cursor_picture,
+              move_cursor_picture, terrain_map}) {
+            EXPECT_EQ(nullptr, s);
+        }
+        for (Mix_Chunk* sound : {sound_hit, sound_arrow, sound_fireball, sound_spawn, sound_castle,
+                                 sound_step, sound_chains, sound_gameover}) {
+            EXPECT_EQ(nullptr, sound);
+        }
+        for (Mix_Music* tune : {title_music, balanced_music, light_music, dark_music}) {
+            EXPECT_EQ(nullptr, tune);
+        }
+        EXPECT_EQ(nullptr, game_font);
+        EXPECT_EQ(nullptr, joystick);
+        EXPECT_EQ(nullptr, logfile);
+        EXPECT_EQ(0, TTF_WasInit());
+        EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_EVERYTHING));
+        EXPECT_EQ(good_startup_log(memory_line) + shutdown_lines, read_lines("logfile.txt"));
+    }
+}
+
+TEST_F(Startup, ShutDownWithNothingStartedDoesNoHarm) {
+    enter_fresh_directory(false);
+    open_logfile("logfile.txt");
+    shutdown_game();
+    shutdown_game();
+    EXPECT_EQ(shutdown_lines, read_lines("logfile.txt"));
+}
+
+enum class damage { missing, truncated, not_its_format, no_data_directory };
+
+struct catalogue_case {
+    const char* file;
+    const char* message;
+    damage how;
+};
+
+// Which stage of start-up a file belongs to decides the log lines before its message.
+int stage_of(const std::string& file) {
+    if (file == "arcadepi.ttf") {
+        return 0;
+    }
+    std::string extension = file.substr(file.rfind('.'));
+    return extension == ".bmp" || extension == ".png" ? 1 : 2;
+}
+
+void make_damaged_data(const catalogue_case& c) {
+    enter_fresh_directory(false);
+    if (c.how == damage::no_data_directory) {
+        return;
+    }
+    ASSERT_EQ(0, mkdir("Data", 0755));
+    const char* names[] = {"arcadepi.ttf", "tiles.bmp",   "title.png",     "title_text.png",
+                           "options.png",  "balance.png", "balancebg.png", "cursor.png",
+                           "cmove.png",    "hit.wav",     "arrow.wav",     "fireball.wav",
+                           "spawn.wav",    "castle.wav",  "step.wav",      "chains.wav",
+                           "gameover.wav", "creek.ogg",   "pyramid.mod",   "spacemaz.mod",
+                           "fastelmo.ogg"};
+    std::string source = std::string(CORVANTH_SOURCE_DIR) + "/Data/";
+    for (const char* name : names) {
+        std::string target = std::string("Data/") + name;
+        if (name != std::string(c.file)) {
+            ASSERT_EQ(0, symlink((source + name).c_str(), target.c_str())) << name;
+            continue;
+        }
+        if (c.how == damage::truncated) {
+            std::ifstream in(source + name, std::ios::binary);
+            std::vector<char> head(64);
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            std::ofstream out(target, std::ios::binary);
+            out.write(head.data(), in.gcount());
+        } else if (c.how == damage::not_its_format) {
+            std::ofstream out(target, std::ios::binary);
+            out << "This is a plain text file and nothing else.\n";
+        }
+    }
+}
+
+TEST_F(Startup, AMissingOrBrokenFileEndsStartUpWithItsMessage) {
+    const catalogue_case cases[] = {
+        {"arcadepi.ttf", "Unable to load font!", damage::missing},
+        {"tiles.bmp", "Unable to load tiles!", damage::missing},
+        {"title.png", "Unable to load title!", damage::missing},
+        {"title_text.png", "Unable to load title text!", damage::missing},
+        {"options.png", "Unable to load title options!", damage::missing},
+        {"balance.png", "Unable to balance image!", damage::missing},
+        {"balancebg.png", "Unable to balance background!", damage::missing},
+        {"cursor.png", "Unable to load cursor!", damage::missing},
+        {"cmove.png", "Unable to load move cursor!", damage::missing},
+        {"hit.wav", "Unable to load hit.wav", damage::missing},
+        {"arrow.wav", "Unable to load arrow.wav", damage::missing},
+        {"fireball.wav", "Unable to load fireball.wav", damage::missing},
+        {"spawn.wav", "Unable to load spawn.wav", damage::missing},
+        {"castle.wav", "Unable to load castle.wav", damage::missing},
+        {"step.wav", "Unable to load step.wav", damage::missing},
+        {"chains.wav", "Unable to load chains.wav", damage::missing},
+        {"gameover.wav", "Unable to load gameover.wav", damage::missing},
+        {"creek.ogg", "Unable to open the title music!", damage::missing},
+        {"pyramid.mod", "Unable to open the balanced music!", damage::missing},
+        {"spacemaz.mod", "Unable to open the light music!", damage::missing},
+        {"fastelmo.ogg", "Unable to open the dark music!", damage::missing},
+        {"arcadepi.ttf", "Unable to load font!", damage::no_data_directory},
+        {"arcadepi.ttf", "Unable to load font!", damage::not_its_format},
+        {"tiles.bmp", "Unable to load tiles!", damage::truncated},
+        {"cmove.png", "Unable to load move cursor!", damage::truncated},
+        {"title.png", "Unable to load title!", damage::not_its_format},
+        {"hit.wav", "Unable to load hit.wav", damage::not_its_format},
+        {"gameover.wav", "Unable to load gameover.wav", damage::truncated},
+        {"creek.ogg", "Unable to open the title music!", damage::not_its_format},
+    };
+    const std::string memory_line = video_memory_line();
+    const lines through_video = log_through_video(memory_line);
+    const lines stages[] = {
+        through_video + lines{"Loading font"},
+        through_video + lines{"Loading font", "Starting up mixer", "Creating buffers"},
+        through_video + lines{"Loading font", "Starting up mixer", "Creating buffers",
+                              "Loading sound effects and music"},
+    };
+    for (const catalogue_case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " damage " + std::to_string(static_cast<int>(c.how)));
+        make_damaged_data(c);
+        use_virtual_sources(1);
+        // A leak in the child would change its exit status, so this also checks that what was
+        // loaded before the failure is released.
+        EXPECT_EXIT(startup_game(), ::testing::ExitedWithCode(1), "");
+        lines expected = stages[stage_of(c.file)] +
+                         lines{c.message, "--controlled exit due to error--"} + shutdown_lines;
+        EXPECT_EQ(expected, read_lines("logfile.txt"));
+    }
+}
+
+TEST_F(Startup, SdlThatCannotStartEndsBeforeTheVideoMode) {
+    enter_fresh_directory(true);
+    use_virtual_sources(1);
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            startup_game();
+        },
+        ::testing::ExitedWithCode(1), "");
+    lines expected = header +
+                     lines{"Randomize", "Initiating SDL", "Unable to init SDL.",
+                           "--controlled exit due to error--"} +
+                     shutdown_lines;
+    EXPECT_EQ(expected, read_lines("logfile.txt"));
+}
+
+TEST_F(Startup, WithoutAWritableLogTheGameStillStarts) {
+    use_headless_drivers();
+    std::string directory = enter_fresh_directory(true);
+    // A directory in the log's place: the file cannot be opened.
+    ASSERT_EQ(0, mkdir("logfile.txt", 0755));
+    use_virtual_sources(1);
+    startup_game();
+    EXPECT_EQ(nullptr, logfile);
+    EXPECT_NE(nullptr, dark_music);
+    stop_headless_game();
+    EXPECT_EQ(nullptr, dark_music);
+}
+
+} // namespace
