@@ -1,0 +1,425 @@
+// The figures a player feels, for one flavour (the flavour this program is linked with):
+// start-up, the turn loop's frame, the battlefield generation, the computer's turn, peak memory.
+// Every figure is a median over repeated runs with its spread; nothing here fails on speed.
+//
+//   corvanth-bench [--frames-only] [--runs N]
+//
+// Start-up and memory are measured in child processes (the probe of the same flavour, started
+// from this program's directory); everything else in this process, after the game's own
+// startup_game, with the drivers named in the environment (dummy unless told otherwise).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ai/computer.h"
+#include "app/startup.h"
+#include "battle/generate.h"
+#include "battle/model.h"
+#include "battle/turn.h"
+#include "battle/view.h"
+#include "bench/support.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/random.h"
+
+namespace {
+
+const char* flavour_name = handheld_build ? "handheld" : "desktop";
+const char* probe_name =
+    handheld_build ? "corvanth-startup-probe-handheld" : "corvanth-startup-probe";
+
+int run_count = 21;
+
+// --- child processes ---------------------------------------------------------------------------
+
+struct child_result {
+    bool ok;
+    int64_t started_ns; // taken by the parent right before fork
+    int64_t exited_ns;  // taken by the parent right after the child was reaped
+    long peak_rss_kib;  // ru_maxrss of the child
+    std::vector<std::pair<std::string, int64_t>> values;
+};
+
+int64_t value_of(const child_result& result, const char* name, int64_t otherwise = -1) {
+    for (const auto& entry : result.values) {
+        if (entry.first == name) {
+            return entry.second;
+        }
+    }
+    return otherwise;
+}
+
+std::string probe_directory;
+std::string probe_path;
+
+// fork + exec of the probe in its directory with the dummy drivers; its stdout comes back
+// through a pipe, its peak memory through wait4.
+child_result run_probe(const std::vector<std::string>& arguments) {
+    child_result result{};
+    int out[2];
+    if (pipe(out) != 0) {
+        std::perror("pipe");
+        return result;
+    }
+    std::fflush(stdout);
+    result.started_ns = monotonic_ns();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        if (chdir(probe_directory.c_str()) != 0) {
+            _exit(126);
+        }
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(probe_path.c_str()));
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(probe_path.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.exited_ns = monotonic_ns();
+    result.peak_rss_kib = usage.ru_maxrss;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        std::size_t space = line.find(' ');
+        if (space != std::string::npos) {
+            result.values.emplace_back(line.substr(0, space),
+                                       std::strtoll(line.c_str() + space + 1, nullptr, 10));
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+double ms_between(int64_t from, int64_t to) {
+    return static_cast<double>(to - from) / 1e6;
+}
+
+void measure_startup() {
+    print_heading(std::string("Start-up, ") + flavour_name +
+                  " flavour (fork + exec of the probe, dummy drivers, Data/ in the page cache)");
+    // One run first, not counted: it brings the program, the libraries and Data/ into the page
+    // cache, so every counted run starts from the same warm cache.
+    run_probe({"title"});
+
+    std::vector<double> to_title, to_main, main_to_title, leaving, peak;
+    int not_visible = 0;
+    int failed = 0;
+    for (int run = 0; run < run_count; ++run) {
+        child_result result = run_probe({"title"});
+        int64_t title = value_of(result, "title_ns");
+        if (!result.ok || title < 0) {
+            ++failed;
+            continue;
+        }
+        if (value_of(result, "title_visible") != 1) {
+            ++not_visible;
+        }
+        to_title.push_back(ms_between(result.started_ns, title));
+        to_main.push_back(ms_between(result.started_ns, value_of(result, "main_ns")));
+        main_to_title.push_back(ms_between(value_of(result, "main_ns"), title));
+        leaving.push_back(ms_between(title, result.exited_ns));
+        peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
+    }
+    print_figure("process start -> first title frame", summarise(to_title), "ms");
+    print_figure("  of which process start -> main", summarise(to_main), "ms",
+                 "fork, exec, dynamic linking");
+    print_figure("  of which main -> first title frame", summarise(main_to_title), "ms");
+
+    std::vector<double> startup_game_ms;
+    for (int run = 0; run < run_count; ++run) {
+        child_result result = run_probe({"startup"});
+        int64_t done = value_of(result, "startup_done_ns");
+        if (!result.ok || done < 0) {
+            ++failed;
+            continue;
+        }
+        startup_game_ms.push_back(ms_between(value_of(result, "main_ns"), done));
+    }
+    print_figure("startup_game alone", summarise(startup_game_ms), "ms", "separate runs");
+
+    std::vector<double> font, pictures, sounds, tunes, total;
+    for (int run = 0; run < run_count; ++run) {
+        child_result result = run_probe({"load"});
+        if (!result.ok || value_of(result, "loaded") != 1) {
+            ++failed;
+            continue;
+        }
+        double f = static_cast<double>(value_of(result, "font_ns")) / 1e6;
+        double p = static_cast<double>(value_of(result, "pictures_ns")) / 1e6;
+        double s = static_cast<double>(value_of(result, "sounds_ns")) / 1e6;
+        double t = static_cast<double>(value_of(result, "tunes_ns")) / 1e6;
+        font.push_back(f);
+        pictures.push_back(p);
+        sounds.push_back(s);
+        tunes.push_back(t);
+        total.push_back(f + p + s + t);
+    }
+    print_figure("loading Data/ (the 21 files)", summarise(total), "ms", "separate runs");
+    print_figure("  font (TTF_OpenFont)", summarise(font), "ms");
+    print_figure("  8 pictures (IMG_Load + convert + key)", summarise(pictures), "ms");
+    print_figure("  8 sounds (Mix_LoadWAV_RW)", summarise(sounds), "ms");
+    print_figure("  4 tunes (Mix_LoadMUS)", summarise(tunes), "ms");
+    print_figure("first title frame -> process exit", summarise(leaving), "ms",
+                 "Escape, shut-down, exit");
+    print_figure("peak memory, start-up + title + shut-down", summarise(peak), "MiB", "ru_maxrss");
+    if (not_visible != 0) {
+        print_note(std::to_string(not_visible) +
+                   " runs did not show the title page at the first poll");
+    }
+    if (failed != 0) {
+        print_note(std::to_string(failed) + " probe runs failed and are not counted");
+    }
+}
+
+void measure_game_memory() {
+    print_heading(std::string("Peak memory through a whole computer-against-computer game, ") +
+                  flavour_name + " flavour");
+    std::vector<double> peak;
+    std::vector<double> turns;
+    int unfinished = 0;
+    int failed = 0;
+    const int games = 7;
+    for (int seed = 1; seed <= games; ++seed) {
+        child_result result = run_probe({"game", std::to_string(seed)});
+        if (!result.ok || value_of(result, "both_computer") != 1) {
+            ++failed;
+            continue;
+        }
+        if (value_of(result, "winner") == -1) {
+            ++unfinished;
+        }
+        peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
+        turns.push_back(static_cast<double>(value_of(result, "turns")));
+    }
+    print_figure("peak memory (ru_maxrss of the child)", summarise(peak), "MiB",
+                 "one game per seed 1.." + std::to_string(games));
+    print_figure("  turns those games lasted", summarise(turns), "");
+    if (unfinished != 0) {
+        print_note(std::to_string(unfinished) + " games were ended by the turn limit");
+    }
+    if (failed != 0) {
+        print_note(std::to_string(failed) + " game runs failed and are not counted");
+    }
+}
+
+// --- in this process ---------------------------------------------------------------------------
+
+unsigned bench_seed = 1;
+unsigned fixed_seed() {
+    return bench_seed;
+}
+
+// A human's game as run_game sets it up: a new battlefield, the cursor in the middle, nothing
+// selected, the Dark to move, the board drawn.
+void set_up_board() {
+    player_is_cpu[0] = 0;
+    player_is_cpu[1] = 0;
+    current_player = side_dark;
+    turn_number = 1;
+    winner = -1;
+    selection.col = -1;
+    cursor_col = 10;
+    cursor_row = 6;
+    clear_board();
+    generate_battlefield();
+    units_to_move = count_side_units();
+    show_message("Welcome to the battle!");
+    clear_surface(back_buffer, colour_from_code(0));
+    draw_board();
+    present_frame();
+}
+
+// A pass of the turn loop on a human's turn when nothing happens: the cursor stays, no button.
+void idle_pass() {
+    last_cursor_col = cursor_col;
+    last_cursor_row = cursor_row;
+    poll_input();
+    draw_status_line(cursor_col, cursor_row);
+    if (cursor_col != last_cursor_col || cursor_row != last_cursor_row) {
+        draw_board();
+    }
+    present_frame();
+}
+
+void board_only() {
+    draw_board();
+}
+void present_only() {
+    present_frame();
+}
+void bare_flip() {
+    SDL_Flip(screen_surface);
+}
+
+void generation_only() {
+    clear_board();
+    generate_battlefield();
+}
+
+void print_per_iteration(const char* name, const timed_loop& loop, const std::string& note = "") {
+    std::vector<double> us;
+    for (double ns : loop.per_iteration_ns) {
+        us.push_back(ns / 1000.0);
+    }
+    print_figure(name, summarise(us), "us",
+                 std::to_string(loop.iterations) + " per run" + (note.empty() ? "" : "; " + note));
+}
+
+void measure_frames() {
+    char driver[32] = "?";
+    SDL_VideoDriverName(driver, sizeof driver);
+    print_heading(std::string("Frames, ") + flavour_name + " flavour, SDL video driver \"" +
+                  driver + "\"");
+    set_up_board();
+    std::vector<timed_loop> loops =
+        time_loops_interleaved({idle_pass, board_only, present_only, bare_flip}, run_count);
+    const timed_loop& pass = loops[0];
+    const timed_loop& board = loops[1];
+    const timed_loop& present = loops[2];
+    const timed_loop& flip = loops[3];
+    print_per_iteration("one idle pass (poll, status line, present)", pass);
+    print_per_iteration("one draw_board", board);
+    print_per_iteration("one present_frame", present);
+    print_per_iteration("one bare SDL_Flip of the 320x240x16 screen", flip);
+    summary pass_summary = summarise(pass.per_iteration_ns);
+    summary flip_summary = summarise(flip.per_iteration_ns);
+    char ratio[160];
+    std::snprintf(ratio, sizeof ratio,
+                  "idle pass / bare flip = %.1f (medians); passes per second at the median: %.0f",
+                  pass_summary.median / flip_summary.median, 1e9 / pass_summary.median);
+    print_note(ratio);
+}
+
+void measure_generation() {
+    print_heading("Battlefield generation");
+    timed_loop generation = time_loop(generation_only, run_count);
+    print_per_iteration("clear_board + generate_battlefield", generation, "rand seeded 1");
+}
+
+// Virtual time for the computer: every read of the clock jumps a second, so each of its pauses
+// ends at its first check, without a single poll.
+Uint32 jumping_now = 0;
+Uint32 jumping_ticks() {
+    jumping_now += 1000;
+    return jumping_now;
+}
+
+void measure_computer_turns() {
+    print_heading("Computer turns, pauses taken out (virtual time)");
+    tick_source = jumping_ticks;
+    std::vector<double> per_unit_us;
+    std::vector<double> per_turn_us;
+    long all_units = 0;
+    long all_turns = 0;
+    const int games = run_count;
+    const int side_turn_limit = 1000;
+    for (int game = 1; game <= games; ++game) {
+        std::srand(static_cast<unsigned>(game));
+        set_up_board();
+        player_is_cpu[0] = 1;
+        player_is_cpu[1] = 1;
+        clear_input();
+        int64_t spent = 0;
+        long units = 0;
+        int side_turns = 0;
+        while (winner == -1 && side_turns < side_turn_limit) {
+            units_to_move = count_side_units();
+            units += units_to_move;
+            int64_t start = monotonic_ns();
+            computer_turn();
+            spent += monotonic_ns() - start;
+            ++side_turns;
+            if (current_player == side_dark) {
+                current_player = side_light;
+            } else {
+                current_player = side_dark;
+                ++turn_number;
+                reset_moves();
+            }
+        }
+        all_units += units;
+        all_turns += side_turns;
+        if (units > 0) {
+            per_unit_us.push_back(static_cast<double>(spent) / 1000.0 / static_cast<double>(units));
+            per_turn_us.push_back(static_cast<double>(spent) / 1000.0 / side_turns);
+        }
+    }
+    tick_source = SDL_GetTicks;
+    print_figure("computer_turn per unit", summarise(per_unit_us), "us",
+                 "one game per run; units counted at each turn's start");
+    print_figure("computer_turn per side turn", summarise(per_turn_us), "us");
+    print_note(std::to_string(all_turns) + " side turns and " + std::to_string(all_units) +
+               " unit turns over " + std::to_string(games) + " games (seeds 1.." +
+               std::to_string(games) + ")");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool frames_only = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames-only") == 0) {
+            frames_only = true;
+        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            run_count = std::max(3, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--frames-only] [--runs N]\n", argv[0]);
+            return 2;
+        }
+    }
+    probe_directory = make_directory_with_data(CORVANTH_SOURCE_DIR);
+    probe_path = executable_directory() + "/" + probe_name;
+
+    if (!frames_only) {
+        measure_startup();
+        measure_game_memory();
+    }
+
+    // The rest runs in this process, on the game's own start-up, in the same fresh directory.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (chdir(probe_directory.c_str()) != 0) {
+        std::perror("chdir");
+        return 1;
+    }
+    seed_source = fixed_seed;
+    startup_game();
+    measure_frames();
+    if (!frames_only) {
+        measure_generation();
+        measure_computer_turns();
+    }
+    shutdown_game();
+    return 0;
+}

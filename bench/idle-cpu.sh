@@ -1,0 +1,114 @@
+#!/bin/sh
+# Processor time the real program uses per second of wall time while it waits for a human: on
+# the title screen, at the first turn banner ("Press (A)") and on the board. The program runs in
+# real time under its own Xvfb (SDL's x11 video driver, the dummy audio driver: this machine has
+# no sound card, but the mixer still mixes on its thread), driven by xdotool key presses.
+#   bench/idle-cpu.sh PROGRAM [SECONDS]
+# Prints one line per state: the program's CPU seconds per wall second (all its threads, from
+# /proc/PID/stat utime + stime) and the X server's, which receives every presented frame.
+set -eu
+
+program=$(readlink -f "$1")
+seconds=${2:-5}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+ticks=$(getconf CLK_TCK)
+
+display=""
+for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+        display=$n
+        break
+    fi
+done
+[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvanth-idle-XXXXXX")
+ln -s "$source_dir/Data" "$work/Data"
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# -noreset: the server must not reset when a short-lived client (xdotool, xwd) disconnects.
+Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+
+cd "$work"
+SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
+game_pid=$!
+
+for _ in $(seq 200); do
+    grep -q "startup_game done" logfile.txt 2>/dev/null && break
+    sleep 0.1
+done
+sleep 1
+window=$(xdotool search --sync --pid "$game_pid" | head -n 1)
+xdotool windowfocus "$window" 2>/dev/null || true
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+
+# The white of the panel, as a 16-bit screen shows it, inside the banner's panel at (85, 85).
+panel_shown() {
+    xwd -root -silent | convert xwd:- -crop 1x1+85+85 txt:- | tail -n 1 | grep -q "(248,252,248)"
+}
+
+# A press the game sees: the key held over several polls, then released.
+press() {
+    xdotool keydown "$1"
+    sleep 0.3
+    xdotool keyup "$1"
+    sleep 1
+}
+
+measure() {
+    state=$1
+    shown=$2
+    game_before=$(cpu_ticks "$game_pid")
+    x_before=$(cpu_ticks "$xvfb_pid")
+    start=$(now)
+    sleep "$seconds"
+    game_after=$(cpu_ticks "$game_pid")
+    x_after=$(cpu_ticks "$xvfb_pid")
+    end=$(now)
+    awk -v s="$state" -v g=$((game_after - game_before)) -v x=$((x_after - x_before)) \
+        -v t="$ticks" -v w0="$start" -v w1="$end" -v shown="$shown" 'BEGIN {
+        wall = w1 - w0
+        printf "  %-28s %5.2f CPU-s/s   X server %5.2f CPU-s/s   over %.1f s wall  %s\n",
+               s, g / t / wall, x / t / wall, wall, shown
+    }'
+}
+
+if grep -q "New game started." logfile.txt; then title_state="(not on the title screen!)"; else title_state=""; fi
+measure "title screen" "$title_state"
+
+press z
+if grep -q "New game started." logfile.txt && panel_shown; then banner_state=""; else banner_state="(banner not seen!)"; fi
+measure "first turn banner" "$banner_state"
+
+press z
+if panel_shown; then board_state="(still a panel!)"; else board_state=""; fi
+measure "board, Dark to move" "$board_state"
+
+# Leave: Escape ends the game, a second Escape leaves the title menu.
+press Escape
+press Escape
+for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$game_pid" 2>/dev/null; then
+    echo "  (the program did not leave on Escape; stopped)"
+else
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=""
+fi
