@@ -296,6 +296,7 @@ TEST_F(ComputerChoice, CanEnterPlainGrassForestAndEnemiesOnly) {
 struct ComputerPlay : ::testing::Test {
     void SetUp() override {
         start_headless_game(7);
+        clear_input();
         make_plain_battlefield();
         player_is_cpu[0] = 1;
         player_is_cpu[1] = 1;

@@ -64,6 +64,7 @@ void take_snapshot() {
 struct Screens : ::testing::Test {
     void SetUp() override {
         start_headless_game(5);
+        clear_input();
         make_plain_battlefield();
         put_unit(3, 3, dark_soldier);
         put_unit(16, 8, light_soldier);
