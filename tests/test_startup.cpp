@@ -17,7 +17,23 @@
 #include "platform/text.h"
 #include "tests/support/harness.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// The child of a death test ends through exit; the sanitizer's own leak check does not run
+// there, so it is asked for explicitly once everything has been shut down.
+void check_leaks_at_exit() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::atexit([] {
+        if (__lsan_do_recoverable_leak_check() != 0) {
+            std::_Exit(23);
+        }
+    });
+#endif
+}
 
 using lines = std::vector<std::string>;
 
@@ -282,7 +298,12 @@ TEST_F(Startup, AMissingOrBrokenFileEndsStartUpWithItsMessage) {
         use_virtual_sources(1);
         // A leak in the child would change its exit status, so this also checks that what was
         // loaded before the failure is released.
-        EXPECT_EXIT(startup_game(), ::testing::ExitedWithCode(1), "");
+        EXPECT_EXIT(
+            {
+                check_leaks_at_exit();
+                startup_game();
+            },
+            ::testing::ExitedWithCode(1), "");
         lines expected = stages[stage_of(c.file)] +
                          lines{c.message, "--controlled exit due to error--"} + shutdown_lines;
         EXPECT_EQ(expected, read_lines("logfile.txt"));
