@@ -2,7 +2,7 @@
 // start-up, the turn loop's frame, the battlefield generation, the computer's turn, peak memory.
 // Every figure is a median over repeated runs with its spread; nothing here fails on speed.
 //
-//   corvanth-bench [--frames-only] [--runs N]
+//   corvanth-bench [--only startup,memory,frames,generation,computer] [--runs N]
 //
 // Start-up and memory are measured in child processes (the probe of the same flavour, started
 // from this program's directory); everything else in this process, after the game's own
@@ -44,6 +44,7 @@ struct child_result {
     int64_t started_ns; // taken by the parent right before fork
     int64_t exited_ns;  // taken by the parent right after the child was reaped
     long peak_rss_kib;  // ru_maxrss of the child
+    double cpu_ms;      // user + system time of the child, all its threads
     std::vector<std::pair<std::string, int64_t>> values;
 };
 
@@ -102,6 +103,8 @@ child_result run_probe(const std::vector<std::string>& arguments) {
     wait4(child, &status, 0, &usage);
     result.exited_ns = monotonic_ns();
     result.peak_rss_kib = usage.ru_maxrss;
+    result.cpu_ms = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
 
     std::size_t start = 0;
@@ -132,7 +135,7 @@ void measure_startup() {
     // cache, so every counted run starts from the same warm cache.
     run_probe({"title"});
 
-    std::vector<double> to_title, to_main, main_to_title, leaving, peak;
+    std::vector<double> to_title, to_main, main_to_title, leaving, peak, cpu;
     int not_visible = 0;
     int failed = 0;
     for (int run = 0; run < run_count; ++run) {
@@ -150,6 +153,7 @@ void measure_startup() {
         main_to_title.push_back(ms_between(value_of(result, "main_ns"), title));
         leaving.push_back(ms_between(title, result.exited_ns));
         peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
+        cpu.push_back(result.cpu_ms);
     }
     print_figure("process start -> first title frame", summarise(to_title), "ms");
     print_figure("  of which process start -> main", summarise(to_main), "ms",
@@ -192,6 +196,8 @@ void measure_startup() {
     print_figure("  4 tunes (Mix_LoadMUS)", summarise(tunes), "ms");
     print_figure("first title frame -> process exit", summarise(leaving), "ms",
                  "Escape, shut-down, exit");
+    print_figure("processor time of that whole run", summarise(cpu), "ms",
+                 "user + system, all threads");
     print_figure("peak memory, start-up + title + shut-down", summarise(peak), "MiB", "ru_maxrss");
     if (not_visible != 0) {
         print_note(std::to_string(not_visible) +
@@ -208,6 +214,7 @@ void measure_game_memory() {
     std::vector<double> peak;
     std::vector<double> turns;
     int unfinished = 0;
+    int dark_won = 0;
     int failed = 0;
     const int games = 7;
     for (int seed = 1; seed <= games; ++seed) {
@@ -219,12 +226,16 @@ void measure_game_memory() {
         if (value_of(result, "winner") == -1) {
             ++unfinished;
         }
+        if (value_of(result, "winner") == side_dark) {
+            ++dark_won;
+        }
         peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
         turns.push_back(static_cast<double>(value_of(result, "turns")));
     }
     print_figure("peak memory (ru_maxrss of the child)", summarise(peak), "MiB",
                  "one game per seed 1.." + std::to_string(games));
     print_figure("  turns those games lasted", summarise(turns), "");
+    print_note("the Dark won " + std::to_string(dark_won) + " of those games");
     if (unfinished != 0) {
         print_note(std::to_string(unfinished) + " games were ended by the turn limit");
     }
@@ -386,24 +397,68 @@ void measure_computer_turns() {
 
 } // namespace
 
+// Which groups of figures to measure; all of them unless --only names some.
+struct sections {
+    bool startup = true;
+    bool memory = true;
+    bool frames = true;
+    bool generation = true;
+    bool computer = true;
+};
+
+bool choose_only(sections& chosen, const char* names) {
+    chosen = sections{false, false, false, false, false};
+    std::string list = std::string(names) + ",";
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos;
+         start = comma + 1) {
+        std::string name = list.substr(start, comma - start);
+        if (name == "startup") {
+            chosen.startup = true;
+        } else if (name == "memory") {
+            chosen.memory = true;
+        } else if (name == "frames") {
+            chosen.frames = true;
+        } else if (name == "generation") {
+            chosen.generation = true;
+        } else if (name == "computer") {
+            chosen.computer = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
-    bool frames_only = false;
+    sections chosen;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames-only") == 0) {
-            frames_only = true;
+        bool ok = true;
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            ok = choose_only(chosen, argv[++i]);
         } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             run_count = std::max(3, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: %s [--frames-only] [--runs N]\n", argv[0]);
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(
+                stderr, "usage: %s [--only startup,memory,frames,generation,computer] [--runs N]\n",
+                argv[0]);
             return 2;
         }
     }
     probe_directory = make_directory_with_data(CORVANTH_SOURCE_DIR);
     probe_path = executable_directory() + "/" + probe_name;
 
-    if (!frames_only) {
+    if (chosen.startup) {
         measure_startup();
+    }
+    if (chosen.memory) {
         measure_game_memory();
+    }
+    if (!chosen.frames && !chosen.generation && !chosen.computer) {
+        return 0;
     }
 
     // The rest runs in this process, on the game's own start-up, in the same fresh directory.
@@ -415,9 +470,13 @@ int main(int argc, char** argv) {
     }
     seed_source = fixed_seed;
     startup_game();
-    measure_frames();
-    if (!frames_only) {
+    if (chosen.frames) {
+        measure_frames();
+    }
+    if (chosen.generation) {
         measure_generation();
+    }
+    if (chosen.computer) {
         measure_computer_turns();
     }
     shutdown_game();
