@@ -5,7 +5,9 @@
 # no sound card, but the mixer still mixes on its thread), driven by xdotool key presses.
 #   bench/idle-cpu.sh PROGRAM [SECONDS]
 # Prints one line per state: the program's CPU seconds per wall second (all its threads, from
-# /proc/PID/stat utime + stime) and the X server's, which receives every presented frame.
+# /proc/PID/stat utime + stime) and the X server's, which receives every presented frame, each
+# the median of one-second samples with their range. Ticks are 1/CLK_TCK s, so one sample is
+# good to about 0.01.
 set -eu
 
 program=$(readlink -f "$1")
@@ -70,22 +72,41 @@ press() {
     sleep 1
 }
 
-measure() {
-    state=$1
-    shown=$2
+# One sample: CPU seconds per wall second over one second, of the game and of the X server.
+sample() {
     game_before=$(cpu_ticks "$game_pid")
     x_before=$(cpu_ticks "$xvfb_pid")
     start=$(now)
-    sleep "$seconds"
+    sleep 1
     game_after=$(cpu_ticks "$game_pid")
     x_after=$(cpu_ticks "$xvfb_pid")
     end=$(now)
-    awk -v s="$state" -v g=$((game_after - game_before)) -v x=$((x_after - x_before)) \
-        -v t="$ticks" -v w0="$start" -v w1="$end" -v shown="$shown" 'BEGIN {
-        wall = w1 - w0
-        printf "  %-28s %5.2f CPU-s/s   X server %5.2f CPU-s/s   over %.1f s wall  %s\n",
-               s, g / t / wall, x / t / wall, wall, shown
-    }'
+    awk -v g=$((game_after - game_before)) -v x=$((x_after - x_before)) -v t="$ticks" \
+        -v w0="$start" -v w1="$end" 'BEGIN { printf "%.4f %.4f\n", g / t / (w1 - w0), x / t / (w1 - w0) }'
+}
+
+# Median and range of the samples taken over the given number of seconds.
+measure() {
+    state=$1
+    shown=$2
+    samples=""
+    for _ in $(seq "$seconds"); do
+        samples="$samples$(sample)
+"
+    done
+    printf "%s" "$samples" | awk -v s="$state" -v shown="$shown" '
+        { g[NR] = $1; x[NR] = $2 }
+        function median(a, n,    i, j, t) {
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+            lo = a[1]; hi = a[n]
+            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+        }
+        END {
+            gm = median(g, NR); glo = lo; ghi = hi
+            xm = median(x, NR); xlo = lo; xhi = hi
+            printf "  %-22s game %4.2f CPU-s/s (%4.2f - %4.2f)   X server %4.2f (%4.2f - %4.2f)   %d x 1 s %s\n",
+                   s, gm, glo, ghi, xm, xlo, xhi, NR, shown
+        }'
 }
 
 if grep -q "New game started." logfile.txt; then title_state="(not on the title screen!)"; else title_state=""; fi
