@@ -1,0 +1,94 @@
+// The outer loop: start-up, the title menu and games in turn, and the way out.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "battle/model.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+// Polls during which no music played.
+long silent_polls = 0;
+void count_silence() {
+    if (Mix_PlayingMusic() == 0) {
+        ++silent_polls;
+    }
+}
+
+class Program : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        use_headless_drivers();
+        directory = enter_fresh_directory(true);
+        use_virtual_sources(1);
+        silent_polls = 0;
+        poll_limit = 2000000;
+    }
+    void TearDown() override {
+        if (logfile != nullptr) {
+            shutdown_game();
+        }
+        clear_script();
+        poll_hook = nullptr;
+        poll_limit = 200000000;
+        tick_source = SDL_GetTicks;
+        event_source = SDL_PollEvent;
+    }
+
+    // The title menu starts on option 0; (B) five times reaches the last option, leaving.
+    static void script_leave(int after_polls) {
+        script_tap_key(SDLK_x, after_polls, 2);
+        for (int n = 0; n < 4; ++n) {
+            script_tap_key(SDLK_x, 3, 2);
+        }
+        // Pressed only: the menu leaves on the press, and nothing is left in the script.
+        script_key(SDLK_z, true, 3);
+    }
+
+    std::string directory;
+};
+
+TEST_F(Program, LeavingFromTheTitleMenuShutsDownWithTheTitleMusicPlaying) {
+    script_leave(5);
+    poll_hook = count_silence;
+    run_program();
+    EXPECT_TRUE(script_empty());
+    EXPECT_EQ(-1, player_is_cpu[0]);
+    EXPECT_EQ(0, silent_polls) << "the title music plays throughout the menu";
+    auto log = read_lines(directory + "/logfile.txt");
+    ASSERT_GE(log.size(), 7u);
+    EXPECT_EQ("startup_game done", log[log.size() - 7]);
+    EXPECT_EQ("shutdown_game called", log[log.size() - 6]);
+    EXPECT_EQ("Shutting down logfile and exiting game.", log.back());
+    EXPECT_EQ(nullptr, logfile);
+    EXPECT_EQ(nullptr, title_music);
+}
+
+TEST_F(Program, AQuitRequestThatEndsAGameDoesNotAlsoLeaveTheTitleMenu) {
+    // Two human players. (A) ends the Dark's turn banner; then Escape is pressed and still held
+    // when the game ends.
+    script_tap_key(SDLK_z, 5, 2);
+    script_tap_key(SDLK_z, 3000, 2);
+    script_key(SDLK_ESCAPE, true, 100);
+    // Long after the game has ended, the players leave from the title menu.
+    script_leave(200000);
+    run_program();
+    // Had the held request carried over, the menu would have left at once and these presses
+    // would still be waiting.
+    EXPECT_TRUE(script_empty());
+    EXPECT_EQ(-1, player_is_cpu[0]);
+    auto log = read_lines(directory + "/logfile.txt");
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), "New game started."));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("Shutting down logfile and exiting game.", log.back());
+}
+
+} // namespace
