@@ -3,7 +3,6 @@
 // players, and two games in a row starting alike.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -67,11 +66,6 @@ void record_poll() {
                        selection.col, panel_shown(), cursor_col});
     if (polls_done - first_poll > stuck_after) {
         end_a_stuck_game();
-    }
-    if (getenv("TURN_DEBUG") != nullptr) {
-        const poll_record& r = records.back();
-        std::printf("%ld p%d t%d u%d s%d panel%d c%d a%d\n", r.poll, r.player, r.turn,
-                    r.units_to_move, r.selected_col, r.panel, r.cursor_col, action_button);
     }
 }
 
