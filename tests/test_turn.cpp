@@ -226,6 +226,35 @@ TEST_F(Turn, HoldingConfirmAfterSelectingKeepsTheUnitSelected) {
     EXPECT_EQ(1, board[10][6].moves_left);
 }
 
+// A Dark Knight under the cursor facing the Light's last unit; the attack will succeed.
+void last_enemy_next_door() {
+    clear_board();
+    board[10][6] = new_unit(1);
+    board[11][6] = new_unit(6);
+    open_plain(10, 6);
+    open_plain(11, 6);
+    units_to_move = 1;
+    use_scripted_draws({9, 0});
+}
+
+TEST_F(Turn, AHumanWinShowsTheVictoryPanelWithoutAnotherBanner) {
+    set_up_board = last_enemy_next_door;
+    tap_at(300, SDLK_z); // the Dark's banner
+    tap_at(320, SDLK_z); // select the Knight
+    tap_at(340, SDLK_RIGHT);
+    tap_at(360, SDLK_z);  // attack: 700 ms, then the kill
+    tap_at(1600, SDLK_z); // the victory panel
+    long took = play();
+    EXPECT_EQ(1606, took) << "run_game returns once the press is released";
+    EXPECT_EQ(side_dark, winner);
+    EXPECT_EQ(1, board[11][6].unit_type) << "the Knight moved into the square";
+    for (const poll_record& r : records) {
+        EXPECT_EQ(side_dark, r.player) << "no banner of the Light's";
+    }
+    EXPECT_FALSE(at_poll(1000).panel);
+    EXPECT_TRUE(at_poll(1500).panel);
+}
+
 TEST_F(Turn, TwoComputerPlayersPlayToTheVictoryPanel) {
     player_is_cpu[0] = 1;
     player_is_cpu[1] = 1;
