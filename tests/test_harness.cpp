@@ -1,4 +1,5 @@
 // The harness itself: scripted events arrive at the poll they are due, the virtual clock moves.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/random.h"
@@ -25,4 +26,28 @@ TEST(Harness, ScriptedDrawsComeFirst) {
     EXPECT_EQ(7, draw_random());
     EXPECT_EQ(3, draw_random());
     EXPECT_EQ(2, draws_made());
+}
+
+// Past the limit the hatch still ends every poll, so that poll_input returns and the game's
+// loops see Escape and "z".
+TEST(Harness, PastThePollLimitEveryPollEnds) {
+    use_virtual_sources(1);
+    long saved_limit = poll_limit;
+    poll_limit = 3;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+            &failures);
+        SDL_Event e;
+        for (int poll = 0; poll < 10; ++poll) {
+            int delivered = 0;
+            while (scripted_events(&e) == 1) {
+                ASSERT_LT(++delivered, 2) << "a poll that never ends";
+            }
+        }
+    }
+    poll_limit = saved_limit;
+    EXPECT_EQ(1, failures.size());
+    EXPECT_EQ(10, polls_done);
 }

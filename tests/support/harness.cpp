@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "app/sound.h"
 #include "app/startup.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -90,7 +91,7 @@ unsigned fixed_seed_source() { return fixed_seed; }
 // Past the poll limit: Escape held, and "z" pressed and released over and over, which ends the
 // title menu, a game, a banner, a panel and the credits page alike.
 int escape_hatch(SDL_Event* event) {
-    static int phase = 0;
+    static unsigned phase = 0;
     if (!limit_reported) {
         limit_reported = true;
         ADD_FAILURE() << "the game was still waiting for input after " << poll_limit << " polls";
@@ -168,9 +169,13 @@ int scripted_events(SDL_Event* event) {
         script.pop_front();
         return 1;
     }
-    if (polls_done >= poll_limit && script.empty()) {
+    // Past the limit every poll gets one event of the escape hatch, and then ends as usual.
+    static bool hatch_delivered = false;
+    if (polls_done >= poll_limit && script.empty() && !hatch_delivered) {
+        hatch_delivered = true;
         return escape_hatch(event);
     }
+    hatch_delivered = false;
     ++polls_done;
     if (poll_hook != nullptr) {
         poll_hook();
@@ -207,6 +212,12 @@ std::string start_headless_game(unsigned seed) {
     use_headless_drivers();
     std::string directory = enter_fresh_directory(true);
     use_virtual_sources(seed);
+    // Each game in a test process starts as a fresh program would: nothing held, the cursor
+    // home, the volume at its start value.
+    clear_input();
+    cursor_col = 0;
+    cursor_row = 0;
+    sound_volume = volume_start;
     startup_game();
     return directory;
 }
