@@ -1,12 +1,13 @@
-// The figures a player feels, for one flavour (the flavour this program is linked with):
-// start-up, the turn loop's frame, the battlefield generation, the computer's turn, peak memory.
+// The figures a player feels: start-up, peak memory, the turn loop's frame, the battlefield
+// generation and the computer's turn.
 // Every figure is a median over repeated runs with its spread; nothing here fails on speed.
 //
 //   corvanth-bench [--only startup,memory,frames,generation,computer] [--runs N]
 //
-// Start-up and memory are measured in child processes (the probe of the same flavour, started
-// from this program's directory); everything else in this process, after the game's own
-// startup_game, with the drivers named in the environment (dummy unless told otherwise).
+// Start-up and memory are measured in child processes, for both flavours whichever flavour this
+// program is (the probes lie in this program's directory); everything else in this process, for
+// this program's flavour, after the game's own startup_game, with the drivers named in the
+// environment (dummy unless told otherwise).
 #include <SDL.h>
 
 #include <algorithm>
@@ -32,8 +33,6 @@
 namespace {
 
 const char* flavour_name = handheld_build ? "handheld" : "desktop";
-const char* probe_name =
-    handheld_build ? "corvanth-startup-probe-handheld" : "corvanth-startup-probe";
 
 int run_count = 21;
 
@@ -128,119 +127,154 @@ double ms_between(int64_t from, int64_t to) {
     return static_cast<double>(to - from) / 1e6;
 }
 
-void measure_startup() {
-    print_heading(std::string("Start-up, ") + flavour_name +
-                  " flavour (fork + exec of the probe, dummy drivers, Data/ in the page cache)");
-    // One run first, not counted: it brings the program, the libraries and Data/ into the page
-    // cache, so every counted run starts from the same warm cache.
-    run_probe({"title"});
+// The two flavours' probes lie side by side; their runs alternate, so that a machine that gets
+// busier or quieter meanwhile shifts both flavours alike.
+constexpr const char* probe_names[2] = {"corvanth-startup-probe",
+                                        "corvanth-startup-probe-handheld"};
+constexpr const char* flavour_names[2] = {"desktop", "handheld"};
 
+struct startup_samples {
     std::vector<double> to_title, to_main, main_to_title, leaving, peak, cpu;
+    std::vector<double> startup_game_ms;
+    std::vector<double> font, pictures, sounds, tunes, total;
     int not_visible = 0;
     int failed = 0;
-    for (int run = 0; run < run_count; ++run) {
-        child_result result = run_probe({"title"});
-        int64_t title = value_of(result, "title_ns");
-        if (!result.ok || title < 0) {
-            ++failed;
-            continue;
-        }
-        if (value_of(result, "title_visible") != 1) {
-            ++not_visible;
-        }
-        to_title.push_back(ms_between(result.started_ns, title));
-        to_main.push_back(ms_between(result.started_ns, value_of(result, "main_ns")));
-        main_to_title.push_back(ms_between(value_of(result, "main_ns"), title));
-        leaving.push_back(ms_between(title, result.exited_ns));
-        peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
-        cpu.push_back(result.cpu_ms);
+};
+
+void take_title_run(startup_samples& samples) {
+    child_result result = run_probe({"title"});
+    int64_t title = value_of(result, "title_ns");
+    if (!result.ok || title < 0) {
+        ++samples.failed;
+        return;
     }
-    print_figure("process start -> first title frame", summarise(to_title), "ms");
-    print_figure("  of which process start -> main", summarise(to_main), "ms",
+    if (value_of(result, "title_visible") != 1) {
+        ++samples.not_visible;
+    }
+    samples.to_title.push_back(ms_between(result.started_ns, title));
+    samples.to_main.push_back(ms_between(result.started_ns, value_of(result, "main_ns")));
+    samples.main_to_title.push_back(ms_between(value_of(result, "main_ns"), title));
+    samples.leaving.push_back(ms_between(title, result.exited_ns));
+    samples.peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
+    samples.cpu.push_back(result.cpu_ms);
+}
+
+void take_startup_game_run(startup_samples& samples) {
+    child_result result = run_probe({"startup"});
+    int64_t done = value_of(result, "startup_done_ns");
+    if (!result.ok || done < 0) {
+        ++samples.failed;
+        return;
+    }
+    samples.startup_game_ms.push_back(ms_between(value_of(result, "main_ns"), done));
+}
+
+void take_load_run(startup_samples& samples) {
+    child_result result = run_probe({"load"});
+    if (!result.ok || value_of(result, "loaded") != 1) {
+        ++samples.failed;
+        return;
+    }
+    double font = static_cast<double>(value_of(result, "font_ns")) / 1e6;
+    double pictures = static_cast<double>(value_of(result, "pictures_ns")) / 1e6;
+    double sounds = static_cast<double>(value_of(result, "sounds_ns")) / 1e6;
+    double tunes = static_cast<double>(value_of(result, "tunes_ns")) / 1e6;
+    samples.font.push_back(font);
+    samples.pictures.push_back(pictures);
+    samples.sounds.push_back(sounds);
+    samples.tunes.push_back(tunes);
+    samples.total.push_back(font + pictures + sounds + tunes);
+}
+
+void print_startup(const char* flavour, const startup_samples& samples) {
+    print_heading(std::string("Start-up, ") + flavour +
+                  " flavour (fork + exec of the probe, dummy drivers, Data/ in the page cache)");
+    print_figure("process start -> first title frame", summarise(samples.to_title), "ms");
+    print_figure("  of which process start -> main", summarise(samples.to_main), "ms",
                  "fork, exec, dynamic linking");
-    print_figure("  of which main -> first title frame", summarise(main_to_title), "ms");
-
-    std::vector<double> startup_game_ms;
-    for (int run = 0; run < run_count; ++run) {
-        child_result result = run_probe({"startup"});
-        int64_t done = value_of(result, "startup_done_ns");
-        if (!result.ok || done < 0) {
-            ++failed;
-            continue;
-        }
-        startup_game_ms.push_back(ms_between(value_of(result, "main_ns"), done));
-    }
-    print_figure("startup_game alone", summarise(startup_game_ms), "ms", "separate runs");
-
-    std::vector<double> font, pictures, sounds, tunes, total;
-    for (int run = 0; run < run_count; ++run) {
-        child_result result = run_probe({"load"});
-        if (!result.ok || value_of(result, "loaded") != 1) {
-            ++failed;
-            continue;
-        }
-        double f = static_cast<double>(value_of(result, "font_ns")) / 1e6;
-        double p = static_cast<double>(value_of(result, "pictures_ns")) / 1e6;
-        double s = static_cast<double>(value_of(result, "sounds_ns")) / 1e6;
-        double t = static_cast<double>(value_of(result, "tunes_ns")) / 1e6;
-        font.push_back(f);
-        pictures.push_back(p);
-        sounds.push_back(s);
-        tunes.push_back(t);
-        total.push_back(f + p + s + t);
-    }
-    print_figure("loading Data/ (the 21 files)", summarise(total), "ms", "separate runs");
-    print_figure("  font (TTF_OpenFont)", summarise(font), "ms");
-    print_figure("  8 pictures (IMG_Load + convert + key)", summarise(pictures), "ms");
-    print_figure("  8 sounds (Mix_LoadWAV_RW)", summarise(sounds), "ms");
-    print_figure("  4 tunes (Mix_LoadMUS)", summarise(tunes), "ms");
-    print_figure("first title frame -> process exit", summarise(leaving), "ms",
+    print_figure("  of which main -> first title frame", summarise(samples.main_to_title), "ms");
+    print_figure("startup_game alone", summarise(samples.startup_game_ms), "ms", "separate runs");
+    print_figure("loading Data/ (the 21 files)", summarise(samples.total), "ms", "separate runs");
+    print_figure("  font (TTF_OpenFont)", summarise(samples.font), "ms");
+    print_figure("  8 pictures (IMG_Load + convert + key)", summarise(samples.pictures), "ms");
+    print_figure("  8 sounds (Mix_LoadWAV_RW)", summarise(samples.sounds), "ms");
+    print_figure("  4 tunes (Mix_LoadMUS)", summarise(samples.tunes), "ms");
+    print_figure("first title frame -> process exit", summarise(samples.leaving), "ms",
                  "Escape, shut-down, exit");
-    print_figure("processor time of that whole run", summarise(cpu), "ms",
+    print_figure("processor time of that whole run", summarise(samples.cpu), "ms",
                  "user + system, all threads");
-    print_figure("peak memory, start-up + title + shut-down", summarise(peak), "MiB", "ru_maxrss");
-    if (not_visible != 0) {
-        print_note(std::to_string(not_visible) +
+    print_figure("peak memory, start-up + title + shut-down", summarise(samples.peak), "MiB",
+                 "ru_maxrss");
+    if (samples.not_visible != 0) {
+        print_note(std::to_string(samples.not_visible) +
                    " runs did not show the title page at the first poll");
     }
-    if (failed != 0) {
-        print_note(std::to_string(failed) + " probe runs failed and are not counted");
+    if (samples.failed != 0) {
+        print_note(std::to_string(samples.failed) + " probe runs failed and are not counted");
+    }
+}
+
+void use_probe(int flavour) {
+    probe_path = executable_directory() + "/" + probe_names[flavour];
+}
+
+void measure_startup() {
+    startup_samples samples[2];
+    // One run of each first, not counted: it brings the programs, the libraries and Data/ into
+    // the page cache, so every counted run starts from the same warm cache.
+    for (int flavour = 0; flavour < 2; ++flavour) {
+        use_probe(flavour);
+        run_probe({"title"});
+    }
+    for (int run = 0; run < run_count; ++run) {
+        for (int flavour = 0; flavour < 2; ++flavour) {
+            use_probe(flavour);
+            take_title_run(samples[flavour]);
+            take_startup_game_run(samples[flavour]);
+            take_load_run(samples[flavour]);
+        }
+    }
+    for (int flavour = 0; flavour < 2; ++flavour) {
+        print_startup(flavour_names[flavour], samples[flavour]);
     }
 }
 
 void measure_game_memory() {
-    print_heading(std::string("Peak memory through a whole computer-against-computer game, ") +
-                  flavour_name + " flavour");
-    std::vector<double> peak;
-    std::vector<double> turns;
-    int unfinished = 0;
-    int dark_won = 0;
-    int failed = 0;
     const int games = 7;
-    for (int seed = 1; seed <= games; ++seed) {
-        child_result result = run_probe({"game", std::to_string(seed)});
-        if (!result.ok || value_of(result, "both_computer") != 1) {
-            ++failed;
-            continue;
+    for (int flavour = 0; flavour < 2; ++flavour) {
+        use_probe(flavour);
+        print_heading(std::string("Peak memory through a whole computer-against-computer game, ") +
+                      flavour_names[flavour] + " flavour");
+        std::vector<double> peak;
+        std::vector<double> turns;
+        int unfinished = 0;
+        int dark_won = 0;
+        int failed = 0;
+        for (int seed = 1; seed <= games; ++seed) {
+            child_result result = run_probe({"game", std::to_string(seed)});
+            if (!result.ok || value_of(result, "both_computer") != 1) {
+                ++failed;
+                continue;
+            }
+            if (value_of(result, "winner") == -1) {
+                ++unfinished;
+            }
+            if (value_of(result, "winner") == side_dark) {
+                ++dark_won;
+            }
+            peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
+            turns.push_back(static_cast<double>(value_of(result, "turns")));
         }
-        if (value_of(result, "winner") == -1) {
-            ++unfinished;
+        print_figure("peak memory (ru_maxrss of the child)", summarise(peak), "MiB",
+                     "one game per seed 1.." + std::to_string(games));
+        print_figure("  turns those games lasted", summarise(turns), "");
+        print_note("the Dark won " + std::to_string(dark_won) + " of those games");
+        if (unfinished != 0) {
+            print_note(std::to_string(unfinished) + " games were ended by the turn limit");
         }
-        if (value_of(result, "winner") == side_dark) {
-            ++dark_won;
+        if (failed != 0) {
+            print_note(std::to_string(failed) + " game runs failed and are not counted");
         }
-        peak.push_back(static_cast<double>(result.peak_rss_kib) / 1024.0);
-        turns.push_back(static_cast<double>(value_of(result, "turns")));
-    }
-    print_figure("peak memory (ru_maxrss of the child)", summarise(peak), "MiB",
-                 "one game per seed 1.." + std::to_string(games));
-    print_figure("  turns those games lasted", summarise(turns), "");
-    print_note("the Dark won " + std::to_string(dark_won) + " of those games");
-    if (unfinished != 0) {
-        print_note(std::to_string(unfinished) + " games were ended by the turn limit");
-    }
-    if (failed != 0) {
-        print_note(std::to_string(failed) + " game runs failed and are not counted");
     }
 }
 
@@ -333,7 +367,7 @@ void measure_frames() {
 }
 
 void measure_generation() {
-    print_heading("Battlefield generation");
+    print_heading(std::string("Battlefield generation, ") + flavour_name + " flavour");
     timed_loop generation = time_loop(generation_only, run_count);
     print_per_iteration("clear_board + generate_battlefield", generation, "rand seeded 1");
 }
@@ -347,7 +381,8 @@ Uint32 jumping_ticks() {
 }
 
 void measure_computer_turns() {
-    print_heading("Computer turns, pauses taken out (virtual time)");
+    print_heading(std::string("Computer turns, pauses taken out (virtual time), ") + flavour_name +
+                  " flavour");
     tick_source = jumping_ticks;
     std::vector<double> per_unit_us;
     std::vector<double> per_turn_us;
@@ -449,7 +484,6 @@ int main(int argc, char** argv) {
         }
     }
     probe_directory = make_directory_with_data(CORVANTH_SOURCE_DIR);
-    probe_path = executable_directory() + "/" + probe_name;
 
     if (chosen.startup) {
         measure_startup();

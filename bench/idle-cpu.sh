@@ -7,7 +7,8 @@
 # Prints one line per state: the program's CPU seconds per wall second (all its threads, from
 # /proc/PID/stat utime + stime) and the X server's, which receives every presented frame, each
 # the median of one-second samples with their range. Ticks are 1/CLK_TCK s, so one sample is
-# good to about 0.01.
+# good to about 0.01. On a busy machine a busy loop gets less than a whole processor; the main
+# thread's runnable share (on a processor or waiting for one) shows what it asks for regardless.
 set -eu
 
 program=$(readlink -f "$1")
@@ -72,17 +73,25 @@ press() {
     sleep 1
 }
 
-# One sample: CPU seconds per wall second over one second, of the game and of the X server.
+# Nanoseconds the program's main thread spent on a processor and waiting for one (runnable but
+# not running), from /proc/PID/schedstat.
+runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$1/schedstat"; }
+
+# One sample over one second: CPU seconds per wall second of the game (all threads) and of the
+# X server, and the share of the second in which the game's main thread wanted a processor.
 sample() {
     game_before=$(cpu_ticks "$game_pid")
     x_before=$(cpu_ticks "$xvfb_pid")
+    runnable_before=$(runnable_ns "$game_pid")
     start=$(now)
     sleep 1
     game_after=$(cpu_ticks "$game_pid")
     x_after=$(cpu_ticks "$xvfb_pid")
+    runnable_after=$(runnable_ns "$game_pid")
     end=$(now)
     awk -v g=$((game_after - game_before)) -v x=$((x_after - x_before)) -v t="$ticks" \
-        -v w0="$start" -v w1="$end" 'BEGIN { printf "%.4f %.4f\n", g / t / (w1 - w0), x / t / (w1 - w0) }'
+        -v r=$((runnable_after - runnable_before)) -v w0="$start" -v w1="$end" \
+        'BEGIN { w = w1 - w0; printf "%.4f %.4f %.4f\n", g / t / w, x / t / w, r / 1e9 / w }'
 }
 
 # Median and range of the samples taken over the given number of seconds.
@@ -95,7 +104,7 @@ measure() {
 "
     done
     printf "%s" "$samples" | awk -v s="$state" -v shown="$shown" '
-        { g[NR] = $1; x[NR] = $2 }
+        { g[NR] = $1; x[NR] = $2; r[NR] = $3 }
         function median(a, n,    i, j, t) {
             for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
             lo = a[1]; hi = a[n]
@@ -104,8 +113,9 @@ measure() {
         END {
             gm = median(g, NR); glo = lo; ghi = hi
             xm = median(x, NR); xlo = lo; xhi = hi
-            printf "  %-22s game %4.2f CPU-s/s (%4.2f - %4.2f)   X server %4.2f (%4.2f - %4.2f)   %d x 1 s %s\n",
-                   s, gm, glo, ghi, xm, xlo, xhi, NR, shown
+            rm = median(r, NR); rlo = lo; rhi = hi
+            printf "  %-20s game %4.2f CPU-s/s (%4.2f - %4.2f)  main thread runnable %4.2f (%4.2f - %4.2f)  X server %4.2f (%4.2f - %4.2f)  %d x 1 s %s\n",
+                   s, gm, glo, ghi, rm, rlo, rhi, xm, xlo, xhi, NR, shown
         }'
 }
 
