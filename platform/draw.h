@@ -19,8 +19,12 @@ constexpr Uint32 pixel_outside = 0xFFFFFFFFu;
 
 // Size of a tile of the tile sheet, and where tile n lies in it (columns of four).
 constexpr int tile_size = 16;
-constexpr int tile_sheet_x(int n) { return (n / 4) * tile_size; }
-constexpr int tile_sheet_y(int n) { return (n % 4) * tile_size; }
+constexpr int tile_sheet_x(int n) {
+    return (n / 4) * tile_size;
+}
+constexpr int tile_sheet_y(int n) {
+    return (n % 4) * tile_size;
+}
 
 // The surface all game drawing goes to. The handheld flavour has a separate surface that
 // present_frame copies to the screen; the desktop flavour draws straight into the screen.

@@ -18,9 +18,8 @@ void draw_text(SDL_Surface* destination, TTF_Font* font, const char* text, int x
                Uint32 foreground, int background_code);
 void draw_text_centred(SDL_Surface* destination, TTF_Font* font, const char* text, int x, int y,
                        Uint32 foreground, int background_code);
-void draw_text_formatted(SDL_Surface* destination, TTF_Font* font, int x, int y,
-                         Uint32 foreground, int background_code, const char* format, ...)
-    CORVANTH_PRINTF(7, 8);
+void draw_text_formatted(SDL_Surface* destination, TTF_Font* font, int x, int y, Uint32 foreground,
+                         int background_code, const char* format, ...) CORVANTH_PRINTF(7, 8);
 void draw_text_centred_formatted(SDL_Surface* destination, TTF_Font* font, int x, int y,
                                  Uint32 foreground, int background_code, const char* format, ...)
     CORVANTH_PRINTF(7, 8);

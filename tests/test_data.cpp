@@ -21,7 +21,9 @@ namespace {
 const std::string kData = std::string(CORVANTH_SOURCE_DIR) + "/Data/";
 const Uint8 kKeyR = 174, kKeyG = 105, kKeyB = 174;
 
-std::string path(const std::string& name) { return kData + name; }
+std::string path(const std::string& name) {
+    return kData + name;
+}
 
 std::vector<unsigned char> readFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -34,15 +36,25 @@ void pixelRGB(SDL_Surface* s, int x, int y, Uint8* r, Uint8* g, Uint8* b) {
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
     Uint32 v = 0;
     switch (bpp) {
-        case 1: v = *p; break;
-        case 2: v = *reinterpret_cast<const Uint16*>(p); break;
-        case 3: v = p[0] | (p[1] << 8) | (p[2] << 16); break;
-        default: v = *reinterpret_cast<const Uint32*>(p); break;
+    case 1:
+        v = *p;
+        break;
+    case 2:
+        v = *reinterpret_cast<const Uint16*>(p);
+        break;
+    case 3:
+        v = p[0] | (p[1] << 8) | (p[2] << 16);
+        break;
+    default:
+        v = *reinterpret_cast<const Uint32*>(p);
+        break;
     }
     SDL_GetRGB(v, s->format, r, g, b);
 }
 
-double luminance(Uint8 r, Uint8 g, Uint8 b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
+double luminance(Uint8 r, Uint8 g, Uint8 b) {
+    return 0.299 * r + 0.587 * g + 0.114 * b;
+}
 
 // Mean luminance of the non-key pixels of a rectangle; counts key pixels too.
 struct Area {
@@ -81,7 +93,8 @@ double oggSeconds(const std::vector<unsigned char>& d) {
     const std::string all(d.begin(), d.end());
     const size_t head = all.find(id);
     const size_t last = all.rfind("OggS");
-    if (head == std::string::npos || last == std::string::npos) return 0;
+    if (head == std::string::npos || last == std::string::npos)
+        return 0;
     const uint32_t rate = le32(d, head + 12);
     const uint64_t granule = le32(d, last + 6) | (uint64_t(le32(d, last + 10)) << 32);
     return rate ? double(granule) / rate : 0;
@@ -89,11 +102,14 @@ double oggSeconds(const std::vector<unsigned char>& d) {
 
 // Play time of a 4-channel ProTracker module at its speed/tempo commands.
 double modSeconds(const std::vector<unsigned char>& d) {
-    if (d.size() < 1084 || std::string(d.begin() + 1080, d.begin() + 1084) != "M.K.") return 0;
+    if (d.size() < 1084 || std::string(d.begin() + 1080, d.begin() + 1084) != "M.K.")
+        return 0;
     const int orders = d[950];
     int patterns = 0;
-    for (int i = 0; i < 128; ++i) patterns = std::max(patterns, d[952 + i] + 1);
-    if (d.size() < 1084 + size_t(patterns) * 1024) return 0;
+    for (int i = 0; i < 128; ++i)
+        patterns = std::max(patterns, d[952 + i] + 1);
+    if (d.size() < 1084 + size_t(patterns) * 1024)
+        return 0;
     int speed = 6, tempo = 125;
     double seconds = 0;
     for (int o = 0; o < orders; ++o) {
@@ -103,18 +119,21 @@ double modSeconds(const std::vector<unsigned char>& d) {
             for (int ch = 0; ch < 4; ++ch) {
                 const unsigned char* c = &d[base + row * 16 + ch * 4];
                 const int effect = c[2] & 0x0F, param = c[3];
-                if (effect == 0xF && param > 0) (param < 32 ? speed : tempo) = param;
-                if (effect == 0xD || effect == 0xB) brk = true;
+                if (effect == 0xF && param > 0)
+                    (param < 32 ? speed : tempo) = param;
+                if (effect == 0xD || effect == 0xB)
+                    brk = true;
             }
             seconds += speed * 2.5 / tempo;
-            if (brk) break;
+            if (brk)
+                break;
         }
     }
     return seconds;
 }
 
 class DataFiles : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -133,7 +152,8 @@ protected:
     // Loaded as the game does, then converted to the 16-bit screen format.
     static SDL_Surface* loadScreenFormat(const std::string& name) {
         SDL_Surface* raw = IMG_Load(path(name).c_str());
-        if (!raw) return nullptr;
+        if (!raw)
+            return nullptr;
         SDL_Surface* conv = SDL_ConvertSurface(raw, screen_->format, SDL_SWSURFACE);
         SDL_FreeSurface(raw);
         return conv;
@@ -146,14 +166,14 @@ SDL_Surface* DataFiles::screen_ = nullptr;
 struct Picture {
     const char* name;
     int w, h;
-    bool keyed;  // drawn with the colour key as transparency
+    bool keyed; // drawn with the colour key as transparency
 };
 
 const Picture kPictures[] = {
-    {"tiles.bmp", 286, 64, true},     {"title.png", 320, 240, false},
+    {"tiles.bmp", 286, 64, true},      {"title.png", 320, 240, false},
     {"title_text.png", 160, 72, true}, {"options.png", 160, 120, true},
-    {"balance.png", 176, 22, false},  {"balancebg.png", 630, 22, false},
-    {"cursor.png", 18, 18, true},     {"cmove.png", 18, 18, true},
+    {"balance.png", 176, 22, false},   {"balancebg.png", 630, 22, false},
+    {"cursor.png", 18, 18, true},      {"cmove.png", 18, 18, true},
 };
 
 TEST_F(DataFiles, PicturesLoadAtTheirSizesAndKeepTheKeyColourApart) {
@@ -207,7 +227,8 @@ TEST_F(DataFiles, UnitTilesStandOnKeyAndTerrainTilesAreSolid) {
         }
     }
     // Dark units are darker than their Light counterparts, tile for tile.
-    for (int n = 0; n < 4; ++n) EXPECT_LT(tile[n].meanLuma + 30, tile[n + 4].meanLuma) << n;
+    for (int n = 0; n < 4; ++n)
+        EXPECT_LT(tile[n].meanLuma + 30, tile[n + 4].meanLuma) << n;
     // So are the castles: neutral in between the dark and the light one.
     EXPECT_LT(tile[14].meanLuma, tile[13].meanLuma);
     EXPECT_LT(tile[13].meanLuma, tile[15].meanLuma);
@@ -247,7 +268,8 @@ TEST_F(DataFiles, FontFitsTheBarsAndCoversPrintableAscii) {
     ASSERT_NE(nullptr, font) << TTF_GetError();
     EXPECT_LE(TTF_FontHeight(font), 12);
     EXPECT_LE(TTF_FontLineSkip(font), 12);
-    for (Uint16 c = 32; c <= 126; ++c) EXPECT_TRUE(TTF_GlyphIsProvided(font, c)) << char(c);
+    for (Uint16 c = 32; c <= 126; ++c)
+        EXPECT_TRUE(TTF_GlyphIsProvided(font, c)) << char(c);
 
     const char* longest = "Light Soldier. Moves Left: 2  (B): Stats";
     const SDL_Color black = {0, 0, 0, 0};
@@ -312,11 +334,11 @@ TEST(DataGenerator, RebuildsDataByteForByte) {
     ASSERT_NE(nullptr, mkdtemp(dir));
     const std::string cmd = std::string(CORVANTH_SOURCE_DIR) + "/tools/data/make_data " + dir;
     ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
-    const char* files[] = {"arcadepi.ttf", "tiles.bmp",    "title.png",    "title_text.png",
-                           "options.png",  "balance.png",  "balancebg.png", "cursor.png",
-                           "cmove.png",    "hit.wav",      "arrow.wav",    "fireball.wav",
-                           "spawn.wav",    "castle.wav",   "step.wav",     "chains.wav",
-                           "gameover.wav", "creek.ogg",    "pyramid.mod",  "spacemaz.mod",
+    const char* files[] = {"arcadepi.ttf", "tiles.bmp",   "title.png",     "title_text.png",
+                           "options.png",  "balance.png", "balancebg.png", "cursor.png",
+                           "cmove.png",    "hit.wav",     "arrow.wav",     "fireball.wav",
+                           "spawn.wav",    "castle.wav",  "step.wav",      "chains.wav",
+                           "gameover.wav", "creek.ogg",   "pyramid.mod",   "spacemaz.mod",
                            "fastelmo.ogg"};
     for (const char* name : files) {
         const std::vector<unsigned char> built = readFile(std::string(dir) + "/" + name);
@@ -328,4 +350,4 @@ TEST(DataGenerator, RebuildsDataByteForByte) {
     std::remove(dir);
 }
 
-}  // namespace
+} // namespace

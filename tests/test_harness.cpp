@@ -37,8 +37,7 @@ TEST(Harness, PastThePollLimitEveryPollEnds) {
     ::testing::TestPartResultArray failures;
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-            &failures);
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
         SDL_Event e;
         for (int poll = 0; poll < 10; ++poll) {
             int delivered = 0;

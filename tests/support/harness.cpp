@@ -86,7 +86,9 @@ int counting_rand() {
 }
 
 unsigned fixed_seed = 1;
-unsigned fixed_seed_source() { return fixed_seed; }
+unsigned fixed_seed_source() {
+    return fixed_seed;
+}
 
 // Past the poll limit: Escape held, and "z" pressed and released over and over, which ends the
 // title menu, a game, a banner, a panel and the credits page alike.
@@ -156,7 +158,9 @@ void script_tap_button(int button, int after_polls, int gap) {
     script_button(button, false, gap);
 }
 
-bool script_empty() { return script.empty(); }
+bool script_empty() {
+    return script.empty();
+}
 
 void clear_script() {
     script.clear();
@@ -206,7 +210,9 @@ void use_scripted_draws(const std::vector<int>& draws) {
     random_source = scripted_draw;
 }
 
-int draws_made() { return draw_count; }
+int draws_made() {
+    return draw_count;
+}
 
 std::string start_headless_game(unsigned seed) {
     use_headless_drivers();

@@ -2,12 +2,18 @@
 // SDL's dummy drivers unless others are named, and the sanitizers' options.
 #include <cstdlib>
 
-extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=1:abort_on_error=0";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 // Leaks inside the system's libraries that the game cannot free go here, one "leak:" line each.
-extern "C" const char* __lsan_default_suppressions() { return ""; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "";
+}
 
 namespace {
-const bool headless_drivers = setenv("SDL_VIDEODRIVER", "dummy", 0) == 0 &&
-                              setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+const bool headless_drivers =
+    setenv("SDL_VIDEODRIVER", "dummy", 0) == 0 && setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 } // namespace
