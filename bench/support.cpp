@@ -90,21 +90,20 @@ timed_loop time_loop(void (*body)(), int runs, long iterations, double target_ms
         body();
     }
     if (iterations <= 0) {
-        // Double the count until one run takes long enough to read the clock against.
+        // Double the count until one batch takes long enough to read the clock against, then
+        // scale it to the target from the quickest of three such batches: one batch that a busy
+        // machine happened to interrupt must not shrink every run to a handful of calls.
         iterations = 1;
-        for (;;) {
-            int64_t start = monotonic_ns();
-            for (long i = 0; i < iterations; ++i) {
-                body();
-            }
-            double elapsed_ms = static_cast<double>(monotonic_ns() - start) / 1e6;
-            if (elapsed_ms >= target_ms / 4 || iterations >= LONG_MAX / 4) {
-                iterations = std::max(1L, static_cast<long>(static_cast<double>(iterations) *
-                                                            target_ms / elapsed_ms));
-                break;
-            }
+        while (time_batch(body, iterations) * static_cast<double>(iterations) / 1e6 <
+                   target_ms / 4 &&
+               iterations < LONG_MAX / 4) {
             iterations *= 2;
         }
+        double quickest_ns = time_batch(body, iterations);
+        for (int i = 0; i < 2; ++i) {
+            quickest_ns = std::min(quickest_ns, time_batch(body, iterations));
+        }
+        iterations = std::max(1L, static_cast<long>(target_ms * 1e6 / quickest_ns));
     }
     result.iterations = iterations;
     for (int run = 0; run < runs; ++run) {
