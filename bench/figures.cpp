@@ -492,6 +492,7 @@ int main(int argc, char** argv) {
         measure_game_memory();
     }
     if (!chosen.frames && !chosen.generation && !chosen.computer) {
+        remove_directory_with_data(probe_directory);
         return 0;
     }
 
@@ -514,5 +515,6 @@ int main(int argc, char** argv) {
         measure_computer_turns();
     }
     shutdown_game();
+    remove_directory_with_data(probe_directory);
     return 0;
 }

@@ -144,6 +144,12 @@ std::string make_directory_with_data(const char* source_dir) {
     return directory;
 }
 
+void remove_directory_with_data(const std::string& directory) {
+    unlink((directory + "/Data").c_str());
+    unlink((directory + "/logfile.txt").c_str());
+    rmdir(directory.c_str());
+}
+
 std::string executable_directory() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -44,5 +44,7 @@ std::vector<timed_loop> time_loops_interleaved(const std::vector<void (*)()>& bo
 
 // A new temporary directory holding a link to Data/ of the source tree; returns its path.
 std::string make_directory_with_data(const char* source_dir);
+// Removes such a directory with the link and the log file the game wrote there.
+void remove_directory_with_data(const std::string& directory);
 // The directory the running executable lies in.
 std::string executable_directory();
