@@ -1,0 +1,381 @@
+// A game that cannot be broken: the whole program (title menu, games, banners, panels, credits)
+// runs in virtual time under storms of random keys and joystick buttons, and after every poll the
+// battle state must still be one the rules can reach. LeakSanitizer checks at exit that nothing
+// leaked over all the start-ups and shut-downs.
+//
+// CORVANTH_SOAK_GAMES sets how many games to play (a short form by default, for every test run;
+// tools/soak runs thousands), CORVANTH_SOAK_SEED the first seed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "battle/model.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+constexpr long default_games = 50;
+
+// A side left without units must have lost within this many polls (the pauses of a capture
+// come between the last kill and the victory check; they are far shorter).
+constexpr long victory_grace_polls = 5000;
+
+// The keys and buttons the storm presses.
+constexpr SDLKey storm_keys[] = {SDLK_UP,       SDLK_DOWN, SDLK_LEFT,   SDLK_RIGHT,
+                                 SDLK_z,        SDLK_x,    SDLK_TAB,    SDLK_PAGEUP,
+                                 SDLK_PAGEDOWN, SDLK_a,    SDLK_RETURN, SDLK_SPACE};
+constexpr int storm_buttons[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+
+struct soak_tally {
+    long sessions = 0;
+    long games = 0;
+    long won = 0;
+    long quit = 0;
+    long polls = 0;
+    long checks = 0;
+    long events = 0;
+};
+
+soak_tally tally;
+std::mt19937 storm;
+long wanted_games = default_games;
+
+// Where the storm is: the title menu (or the credits it opens) or a game. The title page is told
+// by its picture in back_buffer; turn_number 0 marks "no game", since a game sets it to 1.
+bool in_game = false;
+int last_winner = -1;
+long side_empty_since = -1;
+bool first_failure_reported = false;
+bool poll_open = false;
+
+int chance(int n) {
+    return static_cast<int>(storm() % static_cast<unsigned>(n));
+}
+
+void fail_once(const std::string& what) {
+    if (!first_failure_reported) {
+        first_failure_reported = true;
+        ADD_FAILURE() << what << " (session " << tally.sessions << ", poll " << polls_done
+                      << ", turn " << turn_number << ", side " << current_player << ")";
+    }
+}
+
+bool title_page_shown() {
+    if (back_buffer == nullptr || title_picture == nullptr) {
+        return false;
+    }
+    // Points below the title text and above the options band, where only the picture shows.
+    for (int k = 0; k < 16; ++k) {
+        int x = 7 + k * 19;
+        int y = 100 + (k % 5) * 20;
+        if (read_pixel(back_buffer, x, y) != read_pixel(title_picture, x, y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int units_of(int side) {
+    int count = 0;
+    for (int col = 0; col < board_cols; ++col) {
+        for (int row = 0; row < board_rows; ++row) {
+            int type = board[col][row].unit_type;
+            if (type != no_unit && type / 4 == side) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+std::string square_name(int col, int row) {
+    return "(" + std::to_string(col) + ", " + std::to_string(row) + ")";
+}
+
+void check_cells() {
+    for (int col = 0; col < board_cols; ++col) {
+        for (int row = 0; row < board_rows; ++row) {
+            const cell& c = board[col][row];
+            if (c.unit_type == no_unit) {
+                if (c.attack != 0 || c.defence != 0 || c.moves_left != moves_empty ||
+                    c.attack_range != 0) {
+                    fail_once("an empty square that is not empty_cell at " + square_name(col, row));
+                }
+                continue;
+            }
+            if (c.unit_type < 0 || c.unit_type >= unit_type_count) {
+                fail_once("a unit of type " + std::to_string(c.unit_type) + " at " +
+                          square_name(col, row));
+                continue;
+            }
+            const unit_stats& kind = unit_table[c.unit_type];
+            if (c.attack != kind.attack || c.defence != kind.defence ||
+                c.attack_range != kind.attack_range) {
+                fail_once("a unit whose values are not its type's at " + square_name(col, row));
+            }
+            if (c.moves_left < move_over || c.moves_left > kind.movement) {
+                fail_once("a unit with " + std::to_string(c.moves_left) + " moves left at " +
+                          square_name(col, row));
+            }
+            int ground = terrain_at(col, row);
+            if (ground != terrain_plain && ground != terrain_grasslands) {
+                fail_once("a unit standing on terrain " + std::to_string(ground) + " at " +
+                          square_name(col, row));
+            }
+        }
+    }
+}
+
+void check_turn_state() {
+    if (selection.col != -1) {
+        if (!on_board(selection.col, selection.row)) {
+            fail_once("the selection is off the board");
+        } else if (board[selection.col][selection.row].unit_type == no_unit) {
+            fail_once("the selection is on an empty square " +
+                      square_name(selection.col, selection.row));
+        } else if (board[selection.col][selection.row].unit_type / 4 != current_player) {
+            fail_once("the selection is an enemy unit");
+        }
+    }
+    if (current_player != side_dark && current_player != side_light) {
+        fail_once("current_player is " + std::to_string(current_player));
+    }
+    if (winner != -1 && winner != side_dark && winner != side_light) {
+        fail_once("winner is " + std::to_string(winner));
+    }
+    if (winner != -1 && units_of(1 - winner) != 0) {
+        fail_once("a winner while the other side still has units");
+    }
+    // A side without units has lost by the time the move that took its last unit is done.
+    bool a_side_empty = units_of(side_dark) == 0 || units_of(side_light) == 0;
+    if (a_side_empty && winner == -1) {
+        if (side_empty_since < 0) {
+            side_empty_since = polls_done;
+        } else if (polls_done - side_empty_since > victory_grace_polls) {
+            fail_once("a side has had no unit for a long time, and nobody has won");
+        }
+    } else {
+        side_empty_since = -1;
+    }
+    if (winner != -1 && last_winner == -1) {
+        ++tally.won;
+    }
+    last_winner = winner;
+}
+
+// The storm: one event at a time, a few polls apart, chosen by where the program is.
+void schedule_key(SDLKey key) {
+    int hold = chance(4) == 0 ? 1 + chance(40) : 1 + chance(3);
+    script_tap_key(key, 1 + chance(25), hold);
+    tally.events += 2;
+}
+
+void schedule_button() {
+    int button = storm_buttons[chance(static_cast<int>(std::size(storm_buttons)))];
+    script_tap_button(button, 1 + chance(25), 1 + chance(5));
+    tally.events += 2;
+}
+
+// L and R held together: the handheld's quit request.
+void schedule_shoulders() {
+    script_button(button_l, true, 1 + chance(10));
+    script_button(button_r, true, 1 + chance(3));
+    script_button(button_l, false, 1 + chance(5));
+    script_button(button_r, false, 1 + chance(5));
+    tally.events += 4;
+}
+
+void schedule_junk() {
+    if (chance(3) == 0) {
+        schedule_button();
+    } else {
+        schedule_key(storm_keys[chance(static_cast<int>(std::size(storm_keys)))]);
+    }
+}
+
+void storm_title() {
+    // Enough games played: ask to leave.
+    // Enough games played: ask to leave (the credits page needs its (A) first).
+    if (tally.games >= wanted_games) {
+        schedule_key(chance(2) == 0 ? SDLK_ESCAPE : SDLK_z);
+        return;
+    }
+    int roll = chance(200);
+    if (roll == 0) {
+        schedule_key(SDLK_ESCAPE);
+    } else if (roll == 1) {
+        schedule_shoulders();
+    } else if (roll < 90) {
+        schedule_key(SDLK_x);
+    } else if (roll < 120) {
+        schedule_key(SDLK_z);
+    } else {
+        schedule_junk();
+    }
+}
+
+void storm_game() {
+    bool human_turn = player_is_cpu[current_player] == 0 && winner == -1;
+    bool both_human = player_is_cpu[0] == 0 && player_is_cpu[1] == 0;
+    // The quit request is rare, or the computer's games would seldom end; two random humans
+    // never would, so their games are quit sooner. Past the wanted number, every game is.
+    int quit_odds = tally.games >= wanted_games ? 50 : (both_human ? 4000 : 60000);
+    if (chance(quit_odds) == 0) {
+        if (chance(2) == 0) {
+            schedule_key(SDLK_ESCAPE);
+        } else {
+            schedule_shoulders();
+        }
+        return;
+    }
+    if (!human_turn) {
+        schedule_junk();
+        return;
+    }
+    int roll = chance(100);
+    if (roll < 25) {
+        schedule_key(SDLK_z);
+    } else if (roll < 37) {
+        schedule_key(SDLK_x);
+    } else if (roll < 45) {
+        schedule_key(SDLK_TAB);
+    } else if (roll < 80) {
+        constexpr SDLKey arrows[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
+        schedule_key(arrows[chance(4)]);
+    } else {
+        schedule_junk();
+    }
+}
+
+void after_every_poll() {
+    ++tally.polls;
+    if (title_page_shown()) {
+        if (in_game) {
+            in_game = false;
+            if (last_winner == -1) {
+                ++tally.quit;
+            }
+        }
+        turn_number = 0;
+    } else if (!in_game && turn_number >= 1) {
+        in_game = true;
+        ++tally.games;
+        last_winner = -1;
+        side_empty_since = -1;
+        if (units_of(side_dark) != 8 || units_of(side_light) != 8) {
+            fail_once("a game did not begin with eight units a side");
+        }
+    }
+    if (in_game) {
+        check_cells();
+        check_turn_state();
+        ++tally.checks;
+    }
+    if (script_empty()) {
+        if (in_game) {
+            storm_game();
+        } else {
+            storm_title();
+        }
+    }
+}
+
+// At the start of every poll the previous one has clamped the cursor.
+int storm_events(SDL_Event* event) {
+    if (!poll_open) {
+        poll_open = true;
+        if (cursor_col < 0 || cursor_col >= board_cols || cursor_row < 0 ||
+            cursor_row >= board_rows) {
+            fail_once("the cursor is off the board at " + square_name(cursor_col, cursor_row));
+        }
+    }
+    int given = scripted_events(event);
+    if (given == 0) {
+        poll_open = false;
+    }
+    return given;
+}
+
+long environment_number(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return fallback;
+    }
+    return std::strtol(text, nullptr, 10);
+}
+
+// One run of the whole program, from start-up to leaving the title menu.
+void run_session(unsigned seed) {
+    ++tally.sessions;
+    use_headless_drivers();
+    std::string directory = enter_fresh_directory(true);
+    use_virtual_sources(seed);
+    event_source = storm_events;
+    poll_hook = after_every_poll;
+    poll_open = false;
+    in_game = false;
+    turn_number = 0;
+    run_program();
+    poll_hook = nullptr;
+    clear_script();
+    tick_source = SDL_GetTicks;
+    event_source = SDL_PollEvent;
+    // Every session ends through the title menu: with option 5 or a quit request.
+    std::vector<std::string> log = read_lines("logfile.txt");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("Shutting down logfile and exiting game.", log.back());
+    std::remove((directory + "/logfile.txt").c_str());
+    std::remove((directory + "/Data").c_str());
+    ASSERT_EQ(0, chdir("/"));
+    rmdir(directory.c_str());
+}
+
+bool data_present() {
+    constexpr const char* files[] = {
+        "arcadepi.ttf", "tiles.bmp",     "title.png",  "title_text.png", "options.png",
+        "balance.png",  "balancebg.png", "cursor.png", "cmove.png",      "hit.wav",
+        "arrow.wav",    "fireball.wav",  "spawn.wav",  "castle.wav",     "step.wav",
+        "chains.wav",   "gameover.wav",  "creek.ogg",  "pyramid.mod",    "spacemaz.mod",
+        "fastelmo.ogg"};
+    for (const char* file : files) {
+        std::string path = std::string(CORVANTH_SOURCE_DIR) + "/Data/" + file;
+        if (access(path.c_str(), R_OK) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Soak, StormsOfKeysAndButtonsNeverBreakTheGame) {
+    if (!data_present()) {
+        GTEST_SKIP() << "Data/ is not complete yet";
+    }
+    wanted_games = environment_number("CORVANTH_SOAK_GAMES", default_games);
+    unsigned seed = static_cast<unsigned>(environment_number("CORVANTH_SOAK_SEED", 1));
+    storm.seed(seed);
+    while (tally.games < wanted_games && !first_failure_reported) {
+        run_session(seed + static_cast<unsigned>(tally.sessions));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    std::printf("soak: %ld sessions, %ld games (%ld won, %ld quit), %ld polls, %ld checks, "
+                "%ld events\n",
+                tally.sessions, tally.games, tally.won, tally.quit, tally.polls, tally.checks,
+                tally.events);
+    EXPECT_GE(tally.games, wanted_games);
+    // The storm is steered so that games are also played to their end, not only quit.
+    EXPECT_GT(tally.won, 0);
+    EXPECT_GT(tally.quit, 0);
+}
