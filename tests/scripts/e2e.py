@@ -6,7 +6,7 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR...
 
-SCENARIO is title, volume, humans, computer or faults; FLAVOUR is desktop (the program
+SCENARIO is title, volume, humans, computer, faults or memcheck; FLAVOUR is desktop (the program
 "corvanth") or handheld ("corvanth-handheld"). Exit status 0 when every check held, 1 when one
 failed (the run's directory, with screenshots and logs, is kept and named then), 77 when the
 programs or the data are not there to test.
@@ -430,7 +430,7 @@ class Run:
     """One run of a program in a fresh directory that holds nothing but Data/."""
 
     def __init__(self, scenario, name, flavour, env=None, display=None, audio='disk',
-                 data_link=True, wrapper=None, as_user=None):
+                 data_link=True, wrapper=None, as_user=None, program=None):
         self.scenario = scenario
         self.flavour = flavour
         self.base = os.path.join(scenario.work, name)
@@ -464,7 +464,7 @@ class Run:
         if env:
             run_env.update(env)
         self.output_path = os.path.join(self.base, 'output.txt')
-        command = [os.path.join(scenario.build, PROGRAMS[flavour])]
+        command = [program or os.path.join(scenario.build, PROGRAMS[flavour])]
         if wrapper:
             command = wrapper + command
         if as_user is not None:
@@ -640,17 +640,19 @@ class Scenario:
 
 # --- Steps shared by the scenarios ------------------------------------------------------------
 
-def start_to_title(scenario, name, flavour, check_loading=False, **kwargs):
+def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP_TIMEOUT,
+                   **kwargs):
     """Starts the program in a window; returns the run once the title page shows option 0."""
     display = scenario.display()
     run = scenario.run(name, flavour, display=display, **kwargs)
-    run.wait_log('Starting up mixer')
+    run.wait_log('Starting up mixer', timeout)
     if check_loading:
         # Start-up now waits for the audio device, with the loading screen up.
         run.wait_screen(check_loading_screen, 'loading screen')
     run.start_listening()
-    run.wait_log('startup_game done')
-    run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0), 'title page option 0')
+    run.wait_log('startup_game done', timeout)
+    run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0), 'title page option 0',
+                    timeout=timeout)
     return run
 
 
@@ -892,18 +894,23 @@ class Humans:
         return self.board
 
     def settle(self):
-        """Waits until two screenshots in a row agree (a step, capture or attack has finished
-        its pauses), then reads the board."""
+        """Waits until the screen has stayed the same for 1.2 s, longer than any single pause
+        of the rules (a step, capture or attack has finished), then reads the board."""
         last = None
+        steady_since = None
         deadline = time.time() + SCREEN_TIMEOUT
         while time.time() < deadline:
+            taken = time.time()
             shot = self.run.display.shot()
             if last is not None and count_differences(shot, last) == 0 and not panel_shown(shot):
-                self.board = read_board(shot, self.pictures)
-                self.last_shot = shot
-                return shot
+                if taken - steady_since >= 1.2:
+                    self.board = read_board(shot, self.pictures)
+                    self.last_shot = shot
+                    return shot
+            else:
+                steady_since = taken
             last = shot
-            time.sleep(0.4)
+            time.sleep(0.3)
         raise Failure('the screen never settled (screenshot %s)' %
                       self.run.scenario.keep(last, 'unsettled'))
 
@@ -1213,12 +1220,45 @@ def scenario_faults(scenario, flavour):
     return '; '.join(results)
 
 
+def scenario_memcheck(scenario, flavour):
+    """The program of a plain build (MEMCHECK_PROGRAM_DIR) under valgrind's memcheck, through a
+    game the computer plays on both sides: no invalid read or write, no use of an undefined
+    value, nothing freed wrongly. Leaks are not looked at: the X and sound libraries keep
+    memory to the end."""
+    program = os.path.join(os.environ['MEMCHECK_PROGRAM_DIR'], PROGRAMS[flavour])
+    report = os.path.join(scenario.work, flavour + '-valgrind.txt')
+    wrapper = ['valgrind', '--tool=memcheck', '--error-exitcode=99', '--leak-check=no',
+               '--num-callers=30', '--log-file=' + report]
+    slow = 10 * 60
+    pictures = scenario.pictures
+    run = start_to_title(scenario, flavour + '-memcheck', flavour, wrapper=wrapper,
+                         program=program, timeout=slow)
+    choose_option(run, 3)
+    run.wait_log('New game started.', slow)
+    started = time.time()
+    wait_for_victory(run, COMPUTER_GAME_TIMEOUT * 2)
+    duration = time.time() - started
+    run.press('z')
+    run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page after the victory',
+                    timeout=slow)
+    choose_option(run, 5)
+    status = run.wait_exit(slow)
+    with open(report, errors='replace') as f:
+        text = f.read()
+    summary = [line for line in text.split('\n') if 'ERROR SUMMARY' in line]
+    if status != 0 or not summary or ' 0 errors' not in summary[-1]:
+        raise Failure('memcheck found errors (status %s):\n%s' % (status, text[-6000:]))
+    run.check_normal_end(status)
+    return 'the game under memcheck took %.0f s; %s' % (duration, summary[-1].split('== ')[-1])
+
+
 SCENARIOS = {
     'title': scenario_title,
     'volume': scenario_volume,
     'humans': scenario_humans,
     'computer': scenario_computer,
     'faults': scenario_faults,
+    'memcheck': scenario_memcheck,
 }
 
 
