@@ -43,6 +43,8 @@ struct soak_tally {
     long polls = 0;
     long checks = 0;
     long events = 0;
+    long credits = 0;
+    long human_turns = 0;
 };
 
 soak_tally tally;
@@ -56,6 +58,9 @@ int last_winner = -1;
 long side_empty_since = -1;
 bool first_failure_reported = false;
 bool poll_open = false;
+bool on_credits = false;
+int last_turn_seen = 0;
+int last_side_seen = -1;
 
 int chance(int n) {
     return static_cast<int>(storm() % static_cast<unsigned>(n));
@@ -82,6 +87,14 @@ bool title_page_shown() {
         }
     }
     return true;
+}
+
+// The credits page is the one white page: its top-left corner and the row where the board view
+// has its black line are white.
+bool credits_page_shown() {
+    Uint32 white = colour_from_code(3);
+    return back_buffer != nullptr && read_pixel(back_buffer, 0, 0) == white &&
+           read_pixel(back_buffer, 160, 13) == white && read_pixel(back_buffer, 319, 239) == white;
 }
 
 int units_of(int side) {
@@ -256,8 +269,24 @@ void storm_game() {
     }
 }
 
+void count_screens() {
+    bool credits = !in_game && credits_page_shown();
+    if (credits && !on_credits) {
+        ++tally.credits;
+    }
+    on_credits = credits;
+    if (in_game && (turn_number != last_turn_seen || current_player != last_side_seen)) {
+        last_turn_seen = turn_number;
+        last_side_seen = current_player;
+        if (player_is_cpu[current_player] == 0) {
+            ++tally.human_turns;
+        }
+    }
+}
+
 void after_every_poll() {
     ++tally.polls;
+    count_screens();
     if (title_page_shown()) {
         if (in_game) {
             in_game = false;
@@ -269,6 +298,7 @@ void after_every_poll() {
     } else if (!in_game && turn_number >= 1) {
         in_game = true;
         ++tally.games;
+        last_turn_seen = 0;
         last_winner = -1;
         side_empty_since = -1;
         if (units_of(side_dark) != 8 || units_of(side_light) != 8) {
@@ -370,12 +400,15 @@ TEST(Soak, StormsOfKeysAndButtonsNeverBreakTheGame) {
             return;
         }
     }
-    std::printf("soak: %ld sessions, %ld games (%ld won, %ld quit), %ld polls, %ld checks, "
-                "%ld events\n",
-                tally.sessions, tally.games, tally.won, tally.quit, tally.polls, tally.checks,
-                tally.events);
+    std::printf("soak: %ld sessions, %ld games (%ld won, %ld quit), %ld human side turns, %ld "
+                "visits to the credits, %ld polls, %ld checks, %ld events\n",
+                tally.sessions, tally.games, tally.won, tally.quit, tally.human_turns,
+                tally.credits, tally.polls, tally.checks, tally.events);
     EXPECT_GE(tally.games, wanted_games);
     // The storm is steered so that games are also played to their end, not only quit.
     EXPECT_GT(tally.won, 0);
     EXPECT_GT(tally.quit, 0);
+    // And it reaches every screen: human turns with their banners and panels, the credits.
+    EXPECT_GT(tally.human_turns, 0);
+    EXPECT_GT(tally.credits, 0);
 }
