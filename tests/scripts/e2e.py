@@ -934,14 +934,16 @@ class Humans:
         for attempt in range(3):
             dx = target[0] - self.cursor[0]
             dy = target[1] - self.cursor[1]
-            keys = ['Right' if dx > 0 else 'Left'] * abs(dx) + ['Down' if dy > 0 else 'Up'] * abs(dy)
+            keys = (['Right' if dx > 0 else 'Left'] * abs(dx) +
+                    ['Down' if dy > 0 else 'Up'] * abs(dy))
             for key in keys:
                 self.run.press(key, hold=0.08)
             time.sleep(0.3)
             shot = self.run.display.shot()
             seen, _ = find_cursor(shot, self.pictures, target)
             if seen is None:
-                raise Failure('no cursor on the screen (%s)' % self.run.scenario.keep(shot, 'no cursor'))
+                raise Failure('no cursor on the screen (%s)' %
+                              self.run.scenario.keep(shot, 'no cursor'))
             self.cursor = seen
             if seen == target:
                 return
@@ -963,7 +965,7 @@ class Humans:
         selection colour then (the highlight on the board outlives a selection)."""
         return self.last_shot.getpixel((319, 239)) == COLOUR_SELECTED
 
-    def attack(self, attacker, target, side):
+    def attack(self, attacker, target):
         unit = self.board[attacker][1]
         enemy = self.board[target][1]
         self.move_cursor(target)
@@ -999,7 +1001,7 @@ def play_side_turn(game, side):
         target = adjacent_enemy(board, square, side)
         if target:
             game.select(square)
-            return game.attack(square, target, side)
+            return game.attack(square, target)
     best = None
     for square in own:
         path = path_to_enemy(board, square, side)
@@ -1037,7 +1039,7 @@ def play_side_turn(game, side):
         if target:
             if not game.selected():
                 game.select(mover)
-            return game.attack(mover, target, side)
+            return game.attack(mover, target)
         if not game.selected():
             break
         path = path_to_enemy(game.board, mover, side)
@@ -1102,15 +1104,18 @@ def scenario_humans(scenario, flavour):
         side = 1 - side
     if outcome is None:
         raise Failure('no attack after 30 side turns:\n' + describe_board(game.board))
+    # "** The Dark **" and "-- The Light --" take turns; "Turn: 1" twice, then "Turn: 2". Should
+    # the attack have come early, Tab ends turns until three banners were seen.
+    while len(game.banner_lines) < 3:
+        run.press('Tab')
+        game.banner_presses.append(game.dismiss_banner())
     banners = game.banner_lines
-    # "** The Dark **" and "-- The Light --" take turns; "Turn: 1" twice, then "Turn: 2".
-    if len(banners) >= 3:
-        if count_differences(banners[0][0], banners[1][0]) == 0 or \
-                count_differences(banners[0][0], banners[2][0]) != 0:
-            raise Failure('the banners do not name the sides in turn')
-        if count_differences(banners[0][1], banners[1][1]) != 0 or \
-                count_differences(banners[0][1], banners[2][1]) == 0:
-            raise Failure('the banners do not count the turns')
+    if count_differences(banners[0][0], banners[1][0]) == 0 or \
+            count_differences(banners[0][0], banners[2][0]) != 0:
+        raise Failure('the banners do not name the sides in turn')
+    if count_differences(banners[0][1], banners[1][1]) != 0 or \
+            count_differences(banners[0][1], banners[2][1]) == 0:
+        raise Failure('the banners do not count the turns')
 
     # Escape leaves the game for the title page.
     run.press('Escape')

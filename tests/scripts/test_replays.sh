@@ -55,7 +55,8 @@ done <"$source/tests/replays/catalogue"
 # a relative path.
 cd "$scratch/tmp" || exit 1
 ln -s "$data" data-link
-if ! TMPDIR=$scratch/tmp "$replay" --data data-link game 3 | cmp -s - "$source/tests/replays/game-3.txt"; then
+if ! TMPDIR=$scratch/tmp "$replay" --data data-link game 3 |
+    cmp -s - "$source/tests/replays/game-3.txt"; then
     echo "FAIL: game 3 run again from another directory differs"
     failed=$((failed + 1))
 else
