@@ -374,9 +374,12 @@ class Display:
         number_file = os.path.join(work, 'display-number')
         with open(number_file, 'w') as out, open(os.path.join(work, 'xvfb.log'), 'w') as log:
             # -displayfd: the server picks a free display itself and tells its number.
+            # Auto-repeat is put a minute off: on a loaded machine a key held for a moment could
+            # otherwise repeat, and the game would see two presses where a person made one.
             self.process = subprocess.Popen(
                 ['Xvfb', '-displayfd', str(out.fileno()), '-screen', '0', geometry,
-                 '-nolisten', 'tcp', '-noreset'], pass_fds=(out.fileno(),), stdout=log, stderr=log)
+                 '-nolisten', 'tcp', '-noreset', '-ardelay', '60000', '-arinterval', '60000'],
+                pass_fds=(out.fileno(),), stdout=log, stderr=log)
         deadline = time.time() + 30
         number = ''
         while time.time() < deadline:
