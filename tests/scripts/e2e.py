@@ -237,18 +237,26 @@ def cursor_mismatch(shot, square, picture, mask):
 
 
 def cursor_masks(picture):
-    """What of the cursor picture must show: all of it, or only its outer ring, since the
-    highlight of a threatened enemy is painted over the square after the cursor. On board row 0
-    the black line under the top bar covers the picture's top row."""
+    """What of the cursor picture must show, by board row: all of it, or only its outer ring,
+    since the highlight of a threatened enemy is painted over the square after the cursor. On
+    board row 0 the black line under the top bar covers the picture's top row; on row 11 the
+    balance bar, drawn after the cursor, covers its bottom row."""
     whole = key_mask(picture)
     ring = whole.copy()
     ring.paste(0, (1, 1, 17, 17))
-    top_covered = []
-    for mask in (whole, ring):
-        covered = mask.copy()
-        covered.paste(0, (0, 0, 18, 1))
-        top_covered.append(covered)
-    return (whole, ring), tuple(top_covered)
+
+    def covered(box):
+        masks = []
+        for mask in (whole, ring):
+            masked = mask.copy()
+            masked.paste(0, box)
+            masks.append(masked)
+        return tuple(masks)
+
+    masks = {row: (whole, ring) for row in range(12)}
+    masks[0] = covered((0, 0, 18, 1))
+    masks[11] = covered((0, 17, 18, 18))
+    return masks
 
 
 def find_cursor(shot, pictures, expected=None):
@@ -258,7 +266,7 @@ def find_cursor(shot, pictures, expected=None):
     squares += [(c, r) for r in range(12) for c in range(20)]
     for square in squares:
         for name, picture in (('cursor', pictures.cursor), ('move', pictures.move_cursor)):
-            masks = pictures.cursor_masks[name][1 if square[1] == 0 else 0]
+            masks = pictures.cursor_masks[name][square[1]]
             if any(cursor_mismatch(shot, square, picture, mask) <= 2 for mask in masks):
                 return square, name
     return None, None
