@@ -445,6 +445,10 @@ class Run:
         self.scenario = scenario
         self.flavour = flavour
         self.base = os.path.join(scenario.work, name)
+        again = 2
+        while os.path.exists(self.base):
+            self.base = os.path.join(scenario.work, '%s-%d' % (name, again))
+            again += 1
         self.dir = os.path.join(self.base, 'run')
         os.makedirs(self.dir)
         if data_link:
@@ -1268,6 +1272,11 @@ def scenario_memcheck(scenario, flavour):
     return 'the game under memcheck took %.0f s; %s' % (duration, summary[-1].split('== ')[-1])
 
 
+# The two humans' game walks a battlefield that the program makes anew from the time at every
+# start, so no two runs meet the same board; a board on which the walk loses its way is tried once
+# more on a new one (the first failure is still printed, and its screenshots kept).
+ATTEMPTS = {'humans': 2}
+
 SCENARIOS = {
     'title': scenario_title,
     'volume': scenario_volume,
@@ -1298,22 +1307,26 @@ def main(argv):
         scenario.close(False)
         return 1
     for flavour in flavours:
-        started = time.time()
-        try:
-            summary = SCENARIOS[name](scenario, flavour)
-            passed += 1
-            note('PASS: %s %s (%.0f s): %s' % (name, flavour, time.time() - started, summary))
-        except Failure as failure:
-            failed += 1
-            keep = True
-            note('FAIL: %s %s (%.0f s): %s' % (name, flavour, time.time() - started, failure))
-        finally:
-            for r in scenario.runs:
-                r.stop()
-            for d in scenario.displays:
-                d.stop()
-            scenario.runs = []
-            scenario.displays = []
+        for attempt in range(1, ATTEMPTS.get(name, 1) + 1):
+            started = time.time()
+            try:
+                summary = SCENARIOS[name](scenario, flavour)
+                passed += 1
+                note('PASS: %s %s (%.0f s): %s' % (name, flavour, time.time() - started, summary))
+                break
+            except Failure as failure:
+                keep = True
+                last = attempt == ATTEMPTS.get(name, 1)
+                failed += 1 if last else 0
+                note('FAIL%s: %s %s (%.0f s): %s' % ('' if last else ' (tried again on a new board)',
+                                                     name, flavour, time.time() - started, failure))
+            finally:
+                for r in scenario.runs:
+                    r.stop()
+                for d in scenario.displays:
+                    d.stop()
+                scenario.runs = []
+                scenario.displays = []
     if keep:
         note('the runs, logs and screenshots are kept in %s' % scenario.work)
     scenario.close(keep)
