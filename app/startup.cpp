@@ -31,31 +31,7 @@ Mix_Music* balanced_music = nullptr;
 Mix_Music* light_music = nullptr;
 Mix_Music* dark_music = nullptr;
 
-namespace {
-
-struct picture_entry {
-    const char* path;
-    SDL_Surface** kept_in;
-    bool keyed;
-    const char* message;
-};
-
-struct sound_entry {
-    const char* path;
-    Mix_Chunk** kept_in;
-    const char* message;
-};
-
-struct tune_entry {
-    const char* path;
-    Mix_Music** kept_in;
-    const char* message;
-};
-
-constexpr const char* font_path = "Data/arcadepi.ttf";
-constexpr int font_point_size = 10;
-
-constexpr picture_entry pictures[] = {
+const picture_entry catalogue_pictures[catalogue_picture_count] = {
     {"Data/tiles.bmp", &tile_sheet, true, "Unable to load tiles!"},
     {"Data/title.png", &title_picture, false, "Unable to load title!"},
     {"Data/title_text.png", &title_text_picture, true, "Unable to load title text!"},
@@ -66,7 +42,7 @@ constexpr picture_entry pictures[] = {
     {"Data/cmove.png", &move_cursor_picture, true, "Unable to load move cursor!"},
 };
 
-constexpr sound_entry sounds[] = {
+const sound_entry catalogue_sounds[catalogue_sound_count] = {
     {"Data/hit.wav", &sound_hit, "Unable to load hit.wav"},
     {"Data/arrow.wav", &sound_arrow, "Unable to load arrow.wav"},
     {"Data/fireball.wav", &sound_fireball, "Unable to load fireball.wav"},
@@ -77,12 +53,14 @@ constexpr sound_entry sounds[] = {
     {"Data/gameover.wav", &sound_gameover, "Unable to load gameover.wav"},
 };
 
-constexpr tune_entry tunes[] = {
+const tune_entry catalogue_tunes[catalogue_tune_count] = {
     {"Data/creek.ogg", &title_music, "Unable to open the title music!"},
     {"Data/pyramid.mod", &balanced_music, "Unable to open the balanced music!"},
     {"Data/spacemaz.mod", &light_music, "Unable to open the light music!"},
     {"Data/fastelmo.ogg", &dark_music, "Unable to open the dark music!"},
 };
+
+namespace {
 
 // Released in this order at shut-down.
 SDL_Surface** const released_surfaces[] = {
@@ -95,10 +73,6 @@ constexpr SDL_version compiled_sdl = handheld_build ? SDL_version{1, 2, 9} : SDL
 
 constexpr Uint32 video_mode_flags = surface_flags | SDL_DOUBLEBUF | SDL_HWPALETTE;
 constexpr const char* window_caption = "Corvanth";
-
-constexpr int audio_rate = 11025;
-constexpr int audio_channels = 2;
-constexpr int audio_chunk_size = 128;
 
 constexpr int terrain_map_cols = 20;
 constexpr int terrain_map_rows = 12;
@@ -150,7 +124,7 @@ void show_loading_screen() {
 
 void start_mixer() {
     log_line("Starting up mixer");
-    if (Mix_OpenAudio(audio_rate, AUDIO_S16LSB, audio_channels, audio_chunk_size) != 0) {
+    if (Mix_OpenAudio(audio_rate, audio_format, audio_channels, audio_chunk_size) != 0) {
         exit_with_error("Unable to initialize audio: %s\n", SDL_GetError());
     }
 }
@@ -217,13 +191,13 @@ void release_surfaces() {
 
 void release_sounds_and_music() {
     Mix_HaltMusic();
-    for (const sound_entry& entry : sounds) {
+    for (const sound_entry& entry : catalogue_sounds) {
         if (*entry.kept_in != nullptr) {
             Mix_FreeChunk(*entry.kept_in);
             *entry.kept_in = nullptr;
         }
     }
-    for (const tune_entry& entry : tunes) {
+    for (const tune_entry& entry : catalogue_tunes) {
         if (*entry.kept_in != nullptr) {
             Mix_FreeMusic(*entry.kept_in);
             *entry.kept_in = nullptr;
@@ -245,14 +219,14 @@ void startup_game() {
     show_loading_screen();
     start_mixer();
     create_buffers();
-    for (const picture_entry& entry : pictures) {
+    for (const picture_entry& entry : catalogue_pictures) {
         load_picture(entry);
     }
     log_line("Loading sound effects and music");
-    for (const sound_entry& entry : sounds) {
+    for (const sound_entry& entry : catalogue_sounds) {
         load_sound(entry);
     }
-    for (const tune_entry& entry : tunes) {
+    for (const tune_entry& entry : catalogue_tunes) {
         load_tune(entry);
     }
     init_al2sdl();

@@ -103,28 +103,8 @@ int probe_startup() {
     return 0;
 }
 
-// --- load --------------------------------------------------------------------------------------
-
-struct picture_file {
-    const char* path;
-    bool keyed;
-};
-
-constexpr picture_file picture_files[] = {
-    {"Data/tiles.bmp", true},   {"Data/title.png", false},   {"Data/title_text.png", true},
-    {"Data/options.png", true}, {"Data/balance.png", false}, {"Data/balancebg.png", false},
-    {"Data/cursor.png", true},  {"Data/cmove.png", true},
-};
-constexpr const char* sound_files[] = {
-    "Data/hit.wav",    "Data/arrow.wav", "Data/fireball.wav", "Data/spawn.wav",
-    "Data/castle.wav", "Data/step.wav",  "Data/chains.wav",   "Data/gameover.wav",
-};
-constexpr const char* tune_files[] = {
-    "Data/creek.ogg",
-    "Data/pyramid.mod",
-    "Data/spacemaz.mod",
-    "Data/fastelmo.ogg",
-};
+// --- load: the catalogue, through the very calls start-up makes
+// --------------------------------------------------------------------------------------
 
 int probe_load() {
     // The same set-up, in the same order, as start-up makes before its loads.
@@ -133,37 +113,37 @@ int probe_load() {
                                            surface_flags | SDL_DOUBLEBUF | SDL_HWPALETTE);
     TTF_Init();
     int64_t font_start = monotonic_ns();
-    TTF_Font* font = TTF_OpenFont("Data/arcadepi.ttf", 10);
+    TTF_Font* font = TTF_OpenFont(font_path, font_point_size);
     int64_t font_end = monotonic_ns();
-    int opened = Mix_OpenAudio(11025, AUDIO_S16LSB, 2, 128);
+    int opened = Mix_OpenAudio(audio_rate, audio_format, audio_channels, audio_chunk_size);
 
     int loaded = (screen != nullptr && font != nullptr && opened == 0) ? 1 : 0;
-    SDL_Surface* pictures[8] = {};
-    Mix_Chunk* sounds[8] = {};
-    Mix_Music* tunes[4] = {};
+    SDL_Surface* pictures[catalogue_picture_count] = {};
+    Mix_Chunk* sounds[catalogue_sound_count] = {};
+    Mix_Music* tunes[catalogue_tune_count] = {};
 
     int64_t pictures_start = monotonic_ns();
-    for (int i = 0; i < 8; ++i) {
-        SDL_Surface* picture = IMG_Load(picture_files[i].path);
+    for (int i = 0; i < catalogue_picture_count; ++i) {
+        SDL_Surface* picture = IMG_Load(catalogue_pictures[i].path);
         if (picture == nullptr || screen == nullptr) {
             loaded = 0;
             continue;
         }
         pictures[i] = SDL_ConvertSurface(picture, screen->format, surface_flags);
         SDL_FreeSurface(picture);
-        if (pictures[i] != nullptr && picture_files[i].keyed) {
+        if (pictures[i] != nullptr && catalogue_pictures[i].keyed) {
             SDL_SetColorKey(pictures[i], SDL_SRCCOLORKEY,
-                            SDL_MapRGB(screen->format, 174, 105, 174));
+                            SDL_MapRGB(screen->format, key_colour.r, key_colour.g, key_colour.b));
         }
     }
     int64_t sounds_start = monotonic_ns();
-    for (int i = 0; i < 8; ++i) {
-        sounds[i] = Mix_LoadWAV_RW(SDL_RWFromFile(sound_files[i], "rb"), 1);
+    for (int i = 0; i < catalogue_sound_count; ++i) {
+        sounds[i] = Mix_LoadWAV_RW(SDL_RWFromFile(catalogue_sounds[i].path, "rb"), 1);
         loaded = sounds[i] != nullptr ? loaded : 0;
     }
     int64_t tunes_start = monotonic_ns();
-    for (int i = 0; i < 4; ++i) {
-        tunes[i] = Mix_LoadMUS(tune_files[i]);
+    for (int i = 0; i < catalogue_tune_count; ++i) {
+        tunes[i] = Mix_LoadMUS(catalogue_tunes[i].path);
         loaded = tunes[i] != nullptr ? loaded : 0;
     }
     int64_t tunes_end = monotonic_ns();

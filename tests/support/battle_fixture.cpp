@@ -2,7 +2,6 @@
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -16,9 +15,9 @@
 
 namespace {
 
-constexpr int audio_rate = 22050;
+constexpr int fixture_audio_rate = 22050;
 // Long enough that no sound ends while a test runs, so each stays on its channel.
-constexpr int silence_bytes = audio_rate * 2 * 2 * 30;
+constexpr int silence_bytes = fixture_audio_rate * 2 * 2 * 30;
 std::vector<Uint8> silence;
 bool fixture_open = false;
 
@@ -73,13 +72,9 @@ SDL_Surface* make_counting_strip(int w, Uint32 base) {
     return strip;
 }
 
-std::string font_path() {
-    std::string data_font = std::string(CORVANTH_SOURCE_DIR) + "/Data/arcadepi.ttf";
-    struct stat info {};
-    if (stat(data_font.c_str(), &info) == 0) {
-        return data_font;
-    }
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The game's own font, from the source tree (the fixture runs in no particular directory).
+std::string source_font_path() {
+    return std::string(CORVANTH_SOURCE_DIR) + "/" + font_path;
 }
 
 void free_and_clear(SDL_Surface*& surface) {
@@ -118,9 +113,9 @@ void open_battle_fixture() {
     terrain_map = SDL_CreateRGBSurface(0, board_cols, board_rows, 16, 0, 0, 0, 0);
     ASSERT_NE(nullptr, terrain_map);
     ASSERT_EQ(0, TTF_Init());
-    game_font = TTF_OpenFont(font_path().c_str(), 10);
+    game_font = TTF_OpenFont(source_font_path().c_str(), font_point_size);
     ASSERT_NE(nullptr, game_font);
-    ASSERT_EQ(0, Mix_OpenAudio(audio_rate, AUDIO_S16SYS, 2, 1024));
+    ASSERT_EQ(0, Mix_OpenAudio(fixture_audio_rate, AUDIO_S16SYS, 2, 1024));
     silence.assign(silence_bytes, 0);
     for (Mix_Chunk** sound : fixture_sounds) {
         *sound = Mix_QuickLoad_RAW(silence.data(), silence_bytes);
