@@ -51,18 +51,8 @@ void update_battle_music() {
     if (current_ticks() < music_started + music_change_interval_ms) {
         return;
     }
-    int dark = 0;
-    int light = 0;
-    for (int col = 0; col < board_cols; ++col) {
-        for (int row = 0; row < board_rows; ++row) {
-            int type = board[col][row].unit_type;
-            if (type >= 0 && type <= 3) {
-                ++dark;
-            } else if (type >= 4 && type <= 7) {
-                ++light;
-            }
-        }
-    }
+    int dark = count_units_of(side_dark);
+    int light = count_units_of(side_light);
     // An empty board has no share; the tune stays as it is.
     if (dark + light > 0) {
         double share = static_cast<double>(dark) / (dark + light);

@@ -41,16 +41,20 @@ void clear_board() {
     }
 }
 
-int count_side_units() {
+int count_units_of(int side) {
     int count = 0;
     for (auto& column : board) {
         for (cell& square_cell : column) {
-            if (square_cell.unit_type != no_unit && square_cell.unit_type / 4 == current_player) {
+            if (square_cell.unit_type != no_unit && square_cell.unit_type / 4 == side) {
                 ++count;
             }
         }
     }
     return count;
+}
+
+int count_side_units() {
+    return count_units_of(current_player);
 }
 
 void reset_moves() {

@@ -78,6 +78,8 @@ extern square selection;
 int board_distance(int c1, int r1, int c2, int r2);
 void setup_unit_table();
 void clear_board();
+// Units of one side on the board, whatever their moves_left.
+int count_units_of(int side);
 int count_side_units();
 void reset_moves();
 // A unit of the given type as it starts: its unit_table entry copied whole into a cell.

@@ -65,17 +65,8 @@ void draw_square(int col, int row) {
 }
 
 void draw_balance_bar() {
-    int dark = 0;
-    int light = 0;
-    for (auto& column : board) {
-        for (const cell& square_cell : column) {
-            if (square_cell.unit_type >= 0 && square_cell.unit_type < 4) {
-                ++dark;
-            } else if (square_cell.unit_type >= 4 && square_cell.unit_type < unit_type_count) {
-                ++light;
-            }
-        }
-    }
+    int dark = count_units_of(side_dark);
+    int light = count_units_of(side_light);
     // With no unit at all there is no share to show.
     if (dark + light == 0) {
         return;

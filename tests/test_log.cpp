@@ -9,14 +9,7 @@
 
 namespace {
 
-const std::vector<std::string> header = {
-    "Corvanth Halvex",
-    "----------------------------",
-    "Version : 0.1, Started : 21.01.08",
-    "Author : Tobrin. SDL GP2X adaption by Vessany",
-    "----------------------------",
-    "",
-};
+const std::vector<std::string>& header = expected_log_header;
 
 // The lines shutdown_game writes when nothing was started.
 const std::vector<std::string> shutdown_lines = {

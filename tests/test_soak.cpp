@@ -97,19 +97,6 @@ bool credits_page_shown() {
            read_pixel(back_buffer, 160, 13) == white && read_pixel(back_buffer, 319, 239) == white;
 }
 
-int units_of(int side) {
-    int count = 0;
-    for (int col = 0; col < board_cols; ++col) {
-        for (int row = 0; row < board_rows; ++row) {
-            int type = board[col][row].unit_type;
-            if (type != no_unit && type / 4 == side) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 std::string square_name(int col, int row) {
     return "(" + std::to_string(col) + ", " + std::to_string(row) + ")";
 }
@@ -165,11 +152,11 @@ void check_turn_state() {
     if (winner != -1 && winner != side_dark && winner != side_light) {
         fail_once("winner is " + std::to_string(winner));
     }
-    if (winner != -1 && units_of(1 - winner) != 0) {
+    if (winner != -1 && count_units_of(1 - winner) != 0) {
         fail_once("a winner while the other side still has units");
     }
     // A side without units has lost by the time the move that took its last unit is done.
-    bool a_side_empty = units_of(side_dark) == 0 || units_of(side_light) == 0;
+    bool a_side_empty = count_units_of(side_dark) == 0 || count_units_of(side_light) == 0;
     if (a_side_empty && winner == -1) {
         if (side_empty_since < 0) {
             side_empty_since = polls_done;
@@ -301,7 +288,7 @@ void after_every_poll() {
         last_turn_seen = 0;
         last_winner = -1;
         side_empty_since = -1;
-        if (units_of(side_dark) != 8 || units_of(side_light) != 8) {
+        if (count_units_of(side_dark) != 8 || count_units_of(side_light) != 8) {
             fail_once("a game did not begin with eight units a side");
         }
     }

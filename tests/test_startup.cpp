@@ -37,14 +37,7 @@ void check_leaks_at_exit() {
 
 using lines = std::vector<std::string>;
 
-const lines header = {
-    "Corvanth Halvex",
-    "----------------------------",
-    "Version : 0.1, Started : 21.01.08",
-    "Author : Tobrin. SDL GP2X adaption by Vessany",
-    "----------------------------",
-    "",
-};
+const lines& header = expected_log_header;
 
 const lines shutdown_lines = {
     "shutdown_game called", "Shutting down SDL_Ttf",

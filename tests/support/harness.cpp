@@ -36,6 +36,15 @@ std::string enter_fresh_directory(bool with_data) {
     return directory;
 }
 
+const std::vector<std::string> expected_log_header = {
+    "Corvanth Halvex",
+    "----------------------------",
+    "Version : 0.1, Started : 21.01.08",
+    "Author : Tobrin. SDL GP2X adaption by Vessany",
+    "----------------------------",
+    "",
+};
+
 std::vector<std::string> read_lines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path);

@@ -14,6 +14,9 @@ void use_headless_drivers();
 // Makes a fresh temporary directory, links Data/ from the source tree into it (unless
 // with_data is false) and changes into it. Returns its path.
 std::string enter_fresh_directory(bool with_data = true);
+// The six lines every log begins with.
+extern const std::vector<std::string> expected_log_header;
+
 // Reads a whole file; lines without their line ends.
 std::vector<std::string> read_lines(const std::string& path);
 

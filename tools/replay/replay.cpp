@@ -98,19 +98,6 @@ char unit_letter(int type) {
     return letters[type];
 }
 
-int units_of_side(int side) {
-    int count = 0;
-    for (int col = 0; col < board_cols; ++col) {
-        for (int row = 0; row < board_rows; ++row) {
-            int type = board[col][row].unit_type;
-            if (type != no_unit && type / 4 == side) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 int squares_of_terrain(int code) {
     int count = 0;
     for (int col = 0; col < board_cols; ++col) {
@@ -155,7 +142,7 @@ void print_board() {
 
 void print_counts() {
     std::printf("units: dark %d, light %d; castles: dark %d, light %d, neutral %d\n",
-                units_of_side(side_dark), units_of_side(side_light),
+                count_units_of(side_dark), count_units_of(side_light),
                 squares_of_terrain(terrain_dark_castle), squares_of_terrain(terrain_light_castle),
                 squares_of_terrain(terrain_neutral_castle));
 }
@@ -171,7 +158,7 @@ void trace_turns() {
     std::printf("turn %d %s: units to move %d; dark %d, light %d; castles: dark %d, light %d, "
                 "neutral %d; draws so far %ld\n",
                 turn_number, current_player == side_dark ? "Dark" : "Light", units_to_move,
-                units_of_side(side_dark), units_of_side(side_light),
+                count_units_of(side_dark), count_units_of(side_light),
                 squares_of_terrain(terrain_dark_castle), squares_of_terrain(terrain_light_castle),
                 squares_of_terrain(terrain_neutral_castle), draw_count);
 }
