@@ -1,7 +1,16 @@
+#include "app/options.h"
 #include "app/program.h"
 #include "platform/build.h"
 
-int main(int, char**) {
+// The handheld's menu program starts it with no arguments; the desktop program reads its
+// options first.
+int main(int argc, char** argv) {
+    if (!handheld_build) {
+        int status = read_options(argc, argv, stdout, stderr);
+        if (status != options_start) {
+            return status;
+        }
+    }
     run_program();
     if (handheld_build) {
         hand_over_to_menu();

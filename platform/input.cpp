@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/window.h"
+
 int cursor_col = 0;
 int cursor_row = 0;
 int action_button = action_none;
@@ -55,6 +57,9 @@ void on_key_down(SDLKey key) {
         break;
     case SDLK_PAGEDOWN:
         change_volume_by(-volume_step);
+        break;
+    case SDLK_F11:
+        toggle_fullscreen();
         break;
     default:
         break;
@@ -164,6 +169,9 @@ int poll_input() {
             break;
         case SDL_JOYBUTTONUP:
             on_button_up(event.jbutton.button);
+            break;
+        case SDL_VIDEOEXPOSE:
+            redraw_exposed_window();
             break;
         default:
             break;

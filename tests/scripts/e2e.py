@@ -6,13 +6,14 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR...
 
-SCENARIO is title, volume, humans, computer, faults or memcheck; FLAVOUR is desktop (the program
+SCENARIO is title, volume, humans, computer, faults, memcheck, package or scale; FLAVOUR is desktop (the program
 "corvanth") or handheld ("corvanth-handheld"). Exit status 0 when every check held, 1 when one
 failed (the run's directory, with screenshots and logs, is kept and named then), 77 when the
 programs or the data are not there to test.
 
 Run with Debian's /usr/bin/python3 (python3-pil)."""
 
+import glob
 import heapq
 import io
 import math
@@ -401,6 +402,8 @@ class Display:
         if not number:
             raise Failure('Xvfb gave no display number')
         self.name = ':' + number
+        # The part of the screen that shot() gives: all of it, or a box (left, top, right, bottom).
+        self.box = None
         # Keys go to the window under the pointer (no window manager, focus follows it).
         self.xdotool('mousemove', '160', '120')
 
@@ -417,7 +420,20 @@ class Display:
         data = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], env=self.env(),
                               check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               timeout=60).stdout
-        return canonical(Image.open(io.BytesIO(data)))
+        shot = canonical(Image.open(io.BytesIO(data)))
+        return shot.crop(self.box) if self.box else shot
+
+    def window_box(self):
+        """Where the program's window lies on the screen: (left, top, right, bottom)."""
+        found = subprocess.run(['xdotool', 'search', '--name', '^Corvanth$',
+                                'getwindowgeometry', '--shell'], env=self.env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               universal_newlines=True, timeout=30).stdout
+        values = dict(line.split('=', 1) for line in found.split() if '=' in line)
+        if 'WIDTH' not in values:
+            return None
+        x, y = int(values['X']), int(values['Y'])
+        return (x, y, x + int(values['WIDTH']), y + int(values['HEIGHT']))
 
     def press(self, key, hold=KEY_HOLD):
         """Down, held a little (the game polls in a busy loop, but a press and its release in
@@ -441,7 +457,7 @@ class Run:
     """One run of a program in a fresh directory that holds nothing but Data/."""
 
     def __init__(self, scenario, name, flavour, env=None, display=None, audio='disk',
-                 data_link=True, wrapper=None, as_user=None, program=None):
+                 data_link=True, wrapper=None, as_user=None, program=None, args=()):
         self.scenario = scenario
         self.flavour = flavour
         self.base = os.path.join(scenario.work, name)
@@ -479,7 +495,7 @@ class Run:
         if env:
             run_env.update(env)
         self.output_path = os.path.join(self.base, 'output.txt')
-        command = [program or os.path.join(scenario.build, PROGRAMS[flavour])]
+        command = [program or os.path.join(scenario.build, PROGRAMS[flavour])] + list(args)
         if wrapper:
             command = wrapper + command
         if as_user is not None:
@@ -1272,6 +1288,298 @@ def scenario_memcheck(scenario, flavour):
     return 'the game under memcheck took %.0f s; %s' % (duration, summary[-1].split('== ')[-1])
 
 
+# The window at a whole-number scale ------------------------------------------------------------
+
+SCALE_SCREEN = (1280, 1024)
+# Longer than a frame of the largest window on a slow machine takes to reach the X server, so
+# that no press and its release fall into the same poll.
+SCALED_HOLD = 0.5
+
+
+def sdl_libraries():
+    """The SDL 1.2 libraries Debian ships: the classic one the program is linked with, and
+    sdl12-compat (libsdl1.2-compat) from its own directory."""
+    libraries = [('SDL 1.2.15', {})]
+    for directory in sorted(glob.glob('/usr/lib/*/sdl12-compat')):
+        if os.path.exists(os.path.join(directory, 'libSDL-1.2.so.0')):
+            libraries.append(('sdl12-compat', {'LD_LIBRARY_PATH': directory}))
+            break
+    return libraries
+
+
+def blown_up(picture, scale):
+    return picture.resize((picture.width * scale, picture.height * scale), Image.NEAREST)
+
+
+def same_picture(expected):
+    def check(shot):
+        if shot.size != expected.size:
+            return 'the picture is %d x %d, not %d x %d' % (shot.size + expected.size)
+        bad = count_differences(shot, expected)
+        return 'differs in %d pixels' % bad if bad else None
+    return check
+
+
+def follow_window(run, size):
+    """Waits until the program's window has the size (width, height); the display's shots are
+    then cut to it."""
+    display = run.display
+    deadline = time.time() + SCREEN_TIMEOUT
+    while True:
+        box = display.window_box()
+        if box and (box[2] - box[0], box[3] - box[1]) == size:
+            display.box = box
+            # With no window manager, a window made anew under a pointer that stays still gets no
+            # keys until the pointer moves (SDL waits to see it enter); a person moves it.
+            display.xdotool('mousemove', str(box[0] + 100), str(box[1] + 100))
+            display.xdotool('mousemove', str(box[0] + 160), str(box[1] + 120))
+            return
+        if time.time() > deadline:
+            raise Failure('the window is %s, not %d x %d' % (box, size[0], size[1]))
+        time.sleep(0.1)
+
+
+def start_scaled(scenario, name, env, args, window, loading_check=None):
+    """Starts the desktop program with args on a 1280 x 1024 screen and follows it to the title
+    page: in a window of the given size, whose shots the display then gives; or full screen
+    (window None). Returns the run, and the loading screen when a check for it is given."""
+    display = scenario.display('%dx%dx16' % SCALE_SCREEN)
+    run = scenario.run(name, 'desktop', display=display, env=env, args=args)
+    run.wait_log('Starting up mixer')
+    if window:
+        follow_window(run, window)
+    loading = None
+    if loading_check:
+        # Start-up now waits for the audio device, with the loading screen up.
+        loading = run.wait_screen(loading_check, 'loading screen')
+    run.start_listening()
+    run.wait_log('startup_game done')
+    return run, loading
+
+
+def check_full_screen(run, title, library):
+    """The window fills the screen, the title page at the largest whole scale centred in it,
+    black around."""
+    display = run.display
+    deadline = time.time() + SCREEN_TIMEOUT
+    while True:
+        box = display.window_box()
+        if box and (box[2] - box[0], box[3] - box[1]) == SCALE_SCREEN:
+            break
+        if time.time() > deadline:
+            raise Failure('%s: the full screen window is %s' % (library, box))
+        time.sleep(0.1)
+    if box[:2] != (0, 0):
+        # With no window manager nothing moves a window gone full screen into the corner of the
+        # screen (sdl12-compat leaves it where the window was); a window manager does.
+        display.xdotool('search', '--name', '^Corvanth$', 'windowmove', '0', '0')
+    display.box = None
+    width, height = SCALE_SCREEN
+    scale = min(width // 320, height // 240)
+    left, top = (width - 320 * scale) // 2, (height - 240 * scale) // 2
+    framed = Image.new('RGB', SCALE_SCREEN, BLACK)
+    framed.paste(blown_up(title, scale), (left, top))
+    run.wait_screen(same_picture(framed), 'full screen title page, %s' % library)
+
+
+def back_to_window_and_out(run, title, scale, library):
+    """From full screen, F11: the window at the scale, showing the title page; Escape leaves."""
+    run.press('F11', SCALED_HOLD)
+    follow_window(run, (320 * scale, 240 * scale))
+    run.wait_screen(same_picture(blown_up(title, scale)),
+                    'the window at scale %d again, %s' % (scale, library))
+    run.press('Escape', SCALED_HOLD)
+    run.check_normal_end(run.wait_exit())
+    run.display.stop()
+
+
+def scenario_scale(scenario, flavour):
+    """The same pictures at scale 1 and blown up: the loading screen, the title page and the
+    credits in a window at the scale fitted to a 1280 x 1024 screen (3), F11 to full screen
+    (scale 4, centred, black around) and back; --fullscreen with --scale 2, and F11 to a window at
+    scale 2. On both SDL 1.2 libraries."""
+    if flavour != 'desktop':
+        raise Failure('only the desktop program has a scaled window')
+    pictures = scenario.pictures
+    results = []
+    for library, env in sdl_libraries():
+        # Scale 1: the pictures every other end-to-end test checks, taken as the reference.
+        run, loading = start_scaled(scenario, 'scale-1', env, ['--scale', '1'], (320, 240),
+                                    check_loading_screen)
+        title = run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page')
+        choose_option(run, 4)
+        credits = run.wait_screen(lambda s: check_credits_page(s, pictures), 'credits page')
+        run.press('z', SCALED_HOLD)
+        run.wait_screen(same_picture(title), 'title page after the credits')
+        run.press('Escape', SCALED_HOLD)
+        run.check_normal_end(run.wait_exit())
+        run.display.stop()
+
+        # The fitted window: 85 % of 1024 lines holds 3 x 240, not 4 x 240.
+        run, _ = start_scaled(scenario, 'scale-fitted', env, [], (960, 720),
+                              same_picture(blown_up(loading, 3)))
+        run.wait_screen(same_picture(blown_up(title, 3)), 'title page at scale 3, ' + library)
+        for step in range(1, 5):
+            run.press('x', SCALED_HOLD)
+            run.wait_screen(lambda s, c=step: check_title_page(
+                s.resize((320, 240), Image.NEAREST), pictures, c),
+                'title page option %d at scale 3' % step)
+        run.press('z', SCALED_HOLD)
+        run.wait_screen(same_picture(blown_up(credits, 3)), 'credits at scale 3, ' + library)
+        run.press('z', SCALED_HOLD)
+        run.wait_screen(same_picture(blown_up(title, 3)), 'title page again at scale 3')
+        run.press('F11', SCALED_HOLD)
+        check_full_screen(run, title, library)
+        back_to_window_and_out(run, title, 3, library)
+
+        # Starting full screen; F11 gives the window at the scale asked for.
+        run, _ = start_scaled(scenario, 'scale-fullscreen', env, ['--fullscreen', '--scale', '2'],
+                              None)
+        check_full_screen(run, title, library)
+        back_to_window_and_out(run, title, 2, library)
+        results.append(library)
+    return 'scale 3 and full screen match scale 1 blown up, on ' + ', '.join(results)
+
+
+# Installed like a game ---------------------------------------------------------------------------
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def run_tool(command, what, **kwargs):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            universal_newlines=True, timeout=300, **kwargs)
+    if result.returncode != 0:
+        raise Failure('%s failed (status %d):\n%s' % (what, result.returncode,
+                                                      result.stdout[-3000:]))
+    return result.stdout
+
+
+def files_under(path):
+    return sorted(os.path.relpath(os.path.join(root, name), path)
+                  for root, _, names in os.walk(path) for name in names)
+
+
+def same_bytes(a, b):
+    with open(a, 'rb') as fa, open(b, 'rb') as fb:
+        return fa.read() == fb.read()
+
+
+def check_package_control(deb):
+    """The package's name, section and dependencies: every dependency (the first of each choice)
+    is a Debian package name this Debian system knows and has installed."""
+    fields = {}
+    for field in ('Package', 'Version', 'Section', 'Depends'):
+        fields[field] = run_tool(['dpkg-deb', '-f', deb, field], 'dpkg-deb -f').strip()
+    if fields['Package'] != 'corvanth' or fields['Section'] != 'games':
+        raise Failure('the package is %s in section %s' % (fields['Package'], fields['Section']))
+    names = [choice.split('|')[0].split('(')[0].strip()
+             for choice in fields['Depends'].split(',')]
+    wanted = {'libsdl1.2debian', 'libsdl-image1.2', 'libsdl-mixer1.2', 'libsdl-ttf2.0-0'}
+    if not wanted <= set(names):
+        raise Failure('the package does not depend on %s: %s' % (sorted(wanted - set(names)),
+                                                                  fields['Depends']))
+    for name in names:
+        status = subprocess.run(['dpkg-query', '-W', '-f', '${Status}', name],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                universal_newlines=True).stdout
+        if not status.endswith(' installed'):
+            raise Failure('the dependency %s is not an installed Debian package here' % name)
+    return fields
+
+
+def check_installed_tree(scenario, usr):
+    """Launcher, program, Data/ as in the source tree, the menu entry, the icons and the manual
+    page, where a Debian system looks for them."""
+    for path in ('bin/corvanth', 'libexec/corvanth/corvanth'):
+        if not os.access(os.path.join(usr, path), os.X_OK):
+            raise Failure('no program at usr/%s' % path)
+    data = os.path.join(usr, 'share/corvanth/Data')
+    if files_under(data) != files_under(scenario.data) or not all(
+            same_bytes(os.path.join(data, f), os.path.join(scenario.data, f))
+            for f in files_under(data)):
+        raise Failure('the installed Data/ is not the source tree\'s: %s' % files_under(data))
+    entry = os.path.join(usr, 'share/applications/corvanth.desktop')
+    run_tool(['desktop-file-validate', entry], 'desktop-file-validate')
+    with open(entry) as f:
+        lines = f.read().split('\n')
+    for line in ('Exec=corvanth', 'Icon=corvanth', 'Categories=Game;StrategyGame;'):
+        if line not in lines:
+            raise Failure('the menu entry lacks "%s"' % line)
+    # The icons: exactly what tools/data/make_icons draws from Data/, at every size.
+    drawn = os.path.join(scenario.work, 'icons')
+    run_tool([os.path.join(scenario.source, 'tools/data/make_icons'), drawn], 'make_icons')
+    for size in ICON_SIZES:
+        icon = os.path.join(usr, 'share/icons/hicolor/%dx%d/apps/corvanth.png' % (size, size))
+        if not os.path.isfile(icon) or Image.open(icon).size != (size, size):
+            raise Failure('no %d x %d icon' % (size, size))
+        if not same_bytes(icon, os.path.join(drawn, 'corvanth-%d.png' % size)):
+            raise Failure('the %d px icon is not what make_icons draws' % size)
+    manual = os.path.join(usr, 'share/man/man6/corvanth.6.gz')
+    if not os.path.isfile(manual):
+        raise Failure('no manual page in section 6')
+    text = run_tool(['sh', '-c', 'gzip -dc "$1" | groff -t -man -ww -z -Tutf8 2>&1', 'sh', manual],
+                    'groff')
+    if text.strip():
+        raise Failure('groff warns about the manual page:\n' + text)
+
+
+def scenario_package(scenario, flavour):
+    """The Debian package of this build, unpacked into a fresh root: its control fields and files,
+    then the game started through the installed launcher in a window, to the title page and out
+    with Escape. The launcher runs it from the player's state directory, whose Data link an
+    earlier installation left pointing elsewhere."""
+    if flavour != 'desktop':
+        raise Failure('only the desktop program is packaged')
+    packages = os.path.join(scenario.work, 'packages')
+    # cpack installs the build into a staging directory of its own under -B.
+    run_tool(['cpack', '-G', 'DEB', '--config', os.path.join(scenario.build, 'CPackConfig.cmake'),
+              '-B', packages], 'cpack', cwd=scenario.work)
+    debs = [f for f in os.listdir(packages) if f.endswith('.deb')]
+    if len(debs) != 1:
+        raise Failure('cpack made %s' % debs)
+    deb = os.path.join(packages, debs[0])
+    fields = check_package_control(deb)
+    root = os.path.join(scenario.work, 'root')
+    run_tool(['dpkg-deb', '-x', deb, root], 'dpkg-deb -x')
+    usr = os.path.join(root, 'usr')
+    check_installed_tree(scenario, usr)
+    before = files_under(root)
+
+    home = os.path.join(scenario.work, 'home')
+    state = os.path.join(home, '.local/state/corvanth')
+    os.makedirs(state)
+    os.symlink('/nonexistent/corvanth/Data', os.path.join(state, 'Data'))
+    display = scenario.display()
+    run = scenario.run('package', flavour, display=display, audio='dummy', data_link=False,
+                       program=os.path.join(usr, 'bin/corvanth'),
+                       env={'HOME': home, 'XDG_STATE_HOME': ''})
+    run.log_path = os.path.join(state, 'logfile.txt')
+    run.wait_log('startup_game done')
+    run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0), 'title page')
+    run.press('Escape')
+    run.check_normal_end(run.wait_exit())
+    if os.path.realpath(os.path.join(state, 'Data')) != os.path.realpath(
+            os.path.join(usr, 'share/corvanth/Data')):
+        raise Failure('the state directory\'s Data is %s' %
+                      os.readlink(os.path.join(state, 'Data')))
+    if files_under(root) != before:
+        raise Failure('the run wrote into the installed tree: %s' %
+                      sorted(set(files_under(root)) - set(before)))
+    if os.listdir(run.dir):
+        raise Failure('the run wrote into the directory it was started from: %s' %
+                      os.listdir(run.dir))
+    # The launcher hands its options on; the program's version is the package's.
+    shown = run_tool([os.path.join(usr, 'bin/corvanth'), '--version'], 'corvanth --version',
+                     env=dict(os.environ, HOME=home, XDG_STATE_HOME='',
+                              ASAN_OPTIONS='detect_leaks=0'))
+    if shown != 'Corvanth %s\n' % fields['Version']:
+        raise Failure('corvanth --version says %r; the package is version %s' %
+                      (shown, fields['Version']))
+    return '%s %s: title page and out with Escape, log in the state directory' % (
+        fields['Package'], fields['Version'])
+
+
 # The two humans' game walks a battlefield that the program makes anew from the time at every
 # start, so no two runs meet the same board; a board on which the walk loses its way is tried once
 # more on a new one (the first failure is still printed, and its screenshots kept).
@@ -1284,6 +1592,8 @@ SCENARIOS = {
     'computer': scenario_computer,
     'faults': scenario_faults,
     'memcheck': scenario_memcheck,
+    'package': scenario_package,
+    'scale': scenario_scale,
 }
 
 
