@@ -114,8 +114,10 @@ void load_font() {
     }
 }
 
-// Stays on screen until the title page draws over it.
+// Stays on screen until the title page draws over it. SDL 1.2 hands over a cleared screen, but
+// sdl12-compat (SDL 1.2 over SDL 2) leaves the new screen's pixels as it found them.
 void show_loading_screen() {
+    clear_surface(screen_surface, colour_from_code(0));
     draw_text_centred(screen_surface, nullptr, "Loading", 160, 110, colour_from_code(3), -1);
     draw_text_centred(screen_surface, nullptr, "This might take a while...", 160, 140,
                       colour_from_code(3), -1);
