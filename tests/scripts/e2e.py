@@ -84,6 +84,9 @@ KEY_HOLD_MIN = 0.1
 KEY_HOLD_MAX = 3.0
 GAME_RAN_CPU = 0.025
 GAME_RAN_SLICES = 5
+# The auto-repeat of the display of the title page's test.
+KEY_REPEAT_DELAY = 0.25
+KEY_REPEAT_INTERVAL = 0.03
 # The longest pause of the rules (an attack's or a clearing's 700 ms, with margin).
 LONGEST_PAUSE = 0.8
 
@@ -417,16 +420,18 @@ def check_board_view(shot):
 # --- The X server, the program and its senses ----------------------------------------------------
 
 class Display:
-    def __init__(self, work, geometry='320x240x16'):
+    def __init__(self, work, geometry='320x240x16', key_repeat=False):
         self.work = work
         number_file = os.path.join(work, 'display-number')
+        # Auto-repeat is put a minute off, as keys are held until their effect shows; with
+        # key_repeat a held key repeats after KEY_REPEAT_DELAY, every KEY_REPEAT_INTERVAL.
+        repeat = (KEY_REPEAT_DELAY, KEY_REPEAT_INTERVAL) if key_repeat else (60, 60)
         with open(number_file, 'w') as out, open(os.path.join(work, 'xvfb.log'), 'w') as log:
             # -displayfd: the server picks a free display itself and tells its number.
-            # Auto-repeat is put a minute off: on a loaded machine a key held for a moment could
-            # otherwise repeat, and the game would see two presses where a person made one.
             self.process = subprocess.Popen(
                 ['Xvfb', '-displayfd', str(out.fileno()), '-screen', '0', geometry,
-                 '-nolisten', 'tcp', '-noreset', '-ardelay', '60000', '-arinterval', '60000'],
+                 '-nolisten', 'tcp', '-noreset', '-ardelay', str(int(repeat[0] * 1000)),
+                 '-arinterval', str(int(repeat[1] * 1000))],
                 pass_fds=(out.fileno(),), stdout=log, stderr=log)
         deadline = time.time() + 30
         number = ''
@@ -697,6 +702,11 @@ class Run:
     def wrapper_name(self):
         return os.path.basename(self.command[0])
 
+    def slowness(self):
+        """How many times slower than itself the program runs: valgrind's memcheck runs it tens
+        of times slower."""
+        return 20 if self.wrapper_name() == 'valgrind' else 1
+
     def main_thread_ran(self):
         """Processor time (s) and turns on a processor so far of the game's main thread."""
         pid = self.game_pid()
@@ -709,11 +719,13 @@ class Run:
 
     def game_ran_since(self, since):
         """Whether the game's main thread has run on since `since` (a main_thread_ran()) long
-        enough to have made a few passes of its loops."""
+        enough to have made a few passes of its loops (under valgrind, which runs the program
+        tens of times slower, twenty times as long)."""
         now = self.main_thread_ran()
         if now is None or since is None:
             return self.process.poll() is not None
-        return now[0] - since[0] >= GAME_RAN_CPU or now[1] - since[1] >= GAME_RAN_SLICES
+        return now[0] - since[0] >= GAME_RAN_CPU * self.slowness() or \
+            now[1] - since[1] >= GAME_RAN_SLICES * self.slowness()
 
     def wait_game_ran(self, since=None):
         """Waits until the game's main thread has run on since `since` (now when None) for long
@@ -724,7 +736,7 @@ class Run:
         while True:
             if time.time() - start >= KEY_HOLD_MIN and self.game_ran_since(since):
                 return True
-            if time.time() - start > KEY_HOLD_MAX:
+            if time.time() - start > KEY_HOLD_MAX * self.slowness():
                 return False
             time.sleep(0.02)
 
@@ -802,8 +814,8 @@ class Scenario:
             self.sdl_library_dir = sdl12_compat_directory()
         self.pictures = Pictures(self.data)
 
-    def display(self, geometry='320x240x16'):
-        d = Display(self.work, geometry)
+    def display(self, geometry='320x240x16', key_repeat=False):
+        d = Display(self.work, geometry, key_repeat)
         self.displays.append(d)
         return d
 
@@ -832,9 +844,9 @@ class Scenario:
 # --- Steps shared by the scenarios ------------------------------------------------------------
 
 def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP_TIMEOUT,
-                   **kwargs):
+                   key_repeat=False, **kwargs):
     """Starts the program in a window; returns the run once the title page shows option 0."""
-    display = scenario.display()
+    display = scenario.display(key_repeat=key_repeat)
     run = scenario.run(name, flavour, display=display, **kwargs)
     run.wait_log('Starting up mixer', timeout)
     if check_loading:
@@ -900,10 +912,29 @@ def scenario_title(scenario, flavour):
     trace = os.path.join(scenario.work, flavour + '-strace.txt')
     if flavour == 'handheld' and shutil.which('strace'):
         wrapper = ['strace', '-f', '-qq', '-e', 'trace=chdir,execve', '-o', trace]
+    # This display repeats a held key, as a desktop's does; the game never asks for repeats, so
+    # a held key acts once.
     run = start_to_title(scenario, flavour + '-title', flavour, check_loading=True,
-                         wrapper=wrapper)
+                         wrapper=wrapper, key_repeat=True)
     # Six presses of (B) walk through the options and back to the first.
     for step in range(1, 7):
+        run.press('x', shows=lambda s, c=step % 6: check_title_page(s, pictures, c),
+                  what='title page option %d' % (step % 6))
+    # (B) held well past the server's repeat delay moves on by one option only.
+    run.display.key('x', True)
+    try:
+        run.wait_screen(lambda s: check_title_page(s, pictures, 1), 'title page option 1')
+        held_from = time.time()
+        run.wait_game_ran()
+        while time.time() - held_from < KEY_REPEAT_DELAY + 10 * KEY_REPEAT_INTERVAL:
+            run.wait_game_ran()
+    finally:
+        run.display.key('x', False)
+    run.wait_game_ran()
+    problem = check_title_page(run.display.shot(), pictures, 1)
+    if problem:
+        raise Failure('(B) held down moved on more than once: ' + problem)
+    for step in range(2, 7):
         run.press('x', shows=lambda s, c=step % 6: check_title_page(s, pictures, c),
                   what='title page option %d' % (step % 6))
     # Select does nothing here: the page stays while the game runs on after it.
