@@ -1509,9 +1509,6 @@ def scenario_memcheck(scenario, flavour):
 # The window at a whole-number scale ------------------------------------------------------------
 
 SCALE_SCREEN = (1280, 1024)
-# Longer than a frame of the largest window on a slow machine takes to reach the X server, so
-# that no press and its release fall into the same poll.
-SCALED_HOLD = 0.5
 
 
 def sdl_libraries():
@@ -1602,11 +1599,11 @@ def check_full_screen(run, title, library):
 
 def back_to_window_and_out(run, title, scale, library):
     """From full screen, F11: the window at the scale, showing the title page; Escape leaves."""
-    run.press('F11', SCALED_HOLD)
+    run.press('F11')
     follow_window(run, (320 * scale, 240 * scale))
     run.wait_screen(same_picture(blown_up(title, scale)),
                     'the window at scale %d again, %s' % (scale, library))
-    run.press('Escape', SCALED_HOLD)
+    run.press('Escape')
     run.check_normal_end(run.wait_exit())
     run.display.stop()
 
@@ -1627,9 +1624,9 @@ def scenario_scale(scenario, flavour):
         title = run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page')
         choose_option(run, 4)
         credits = run.wait_screen(lambda s: check_credits_page(s, pictures), 'credits page')
-        run.press('z', SCALED_HOLD)
+        run.press('z')
         run.wait_screen(same_picture(title), 'title page after the credits')
-        run.press('Escape', SCALED_HOLD)
+        run.press('Escape')
         run.check_normal_end(run.wait_exit())
         run.display.stop()
 
@@ -1638,15 +1635,15 @@ def scenario_scale(scenario, flavour):
                               same_picture(blown_up(loading, 3)))
         run.wait_screen(same_picture(blown_up(title, 3)), 'title page at scale 3, ' + library)
         for step in range(1, 5):
-            run.press('x', SCALED_HOLD)
+            run.press('x')
             run.wait_screen(lambda s, c=step: check_title_page(
                 s.resize((320, 240), Image.NEAREST), pictures, c),
                 'title page option %d at scale 3' % step)
-        run.press('z', SCALED_HOLD)
+        run.press('z')
         run.wait_screen(same_picture(blown_up(credits, 3)), 'credits at scale 3, ' + library)
-        run.press('z', SCALED_HOLD)
+        run.press('z')
         run.wait_screen(same_picture(blown_up(title, 3)), 'title page again at scale 3')
-        run.press('F11', SCALED_HOLD)
+        run.press('F11')
         check_full_screen(run, title, library)
         back_to_window_and_out(run, title, 3, library)
 
