@@ -44,7 +44,7 @@ void wait_polling(Uint32 ms);
 int clear_input();
 
 // While the game waits it looks at its input this often and sleeps in between, so that it uses
-// next to no processor and a press held for two polls is never lost.
+// next to no processor and still sees a press within 10 ms, with time to spare for the pass.
 constexpr Uint32 poll_rest_ms = 8;
 // Sleeps until the next poll of a wait is due.
 void rest_between_polls();
