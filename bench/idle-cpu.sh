@@ -12,11 +12,11 @@
 #     the others (the mixer's audio thread), from /proc/PID/task/*/schedstat (nanoseconds);
 #   - how often the main thread woke up from a sleep (voluntary context switches per second);
 #   - the X server's processor time per wall second (it receives every presented frame);
-#   - the gaps between two polls of the input: strace watches the main thread's select() calls
-#     (the pselect6 system call on this libc) for a few seconds after the samples: SDL 1.2's X11
-#     event pump makes exactly one when the event queue is empty, so one poll of the program is
-#     one select. strace slows every system call a little, so these gaps are, if anything,
-#     longer than without it.
+#   - the gaps between two polls of the input (the longest, the 99th percentile and the
+#     median): strace watches the main thread's select() calls (the pselect6 system call on
+#     this libc) for a few seconds after the samples: SDL 1.2's X11 event pump makes exactly one
+#     when the event queue is empty, so one poll of the program is one select. strace slows
+#     every system call a little, so these gaps are, if anything, longer than without it.
 set -eu
 
 seconds=$1
@@ -87,10 +87,11 @@ sample() {
         }'
 }
 
-# Gaps between the main thread's selects over gap_seconds: "longest median count", in ms.
+# Gaps between the main thread's selects over gap_seconds: "longest 99th-percentile median
+# count", in ms.
 poll_gaps() {
     if ! command -v strace >/dev/null; then
-        echo "- - 0"
+        echo "- - - 0"
         return
     fi
     strace -qq -ttt -e trace=select,pselect6 -o "$work/polls" -p "$game_pid" 2>/dev/null &
@@ -100,11 +101,12 @@ poll_gaps() {
     wait "$strace_pid" 2>/dev/null || true
     awk '$2 ~ /^p?select6?\(/ { t[++n] = $1 }
         END {
-            if (n < 2) { print "- - " n; exit }
+            if (n < 2) { print "- - - " n; exit }
             for (i = 2; i <= n; i++) g[i - 1] = (t[i] - t[i - 1]) * 1000
             m = n - 1
             for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (g[j] < g[i]) { s = g[i]; g[i] = g[j]; g[j] = s }
-            printf "%.1f %.1f %d\n", g[m], (m % 2 ? g[(m + 1) / 2] : (g[m / 2] + g[m / 2 + 1]) / 2), n
+            p99 = int(m * 0.99); if (p99 < 1) p99 = 1
+            printf "%.1f %.1f %.1f %d\n", g[m], g[p99], (m % 2 ? g[(m + 1) / 2] : (g[m / 2] + g[m / 2 + 1]) / 2), n
         }' "$work/polls"
 }
 
@@ -128,8 +130,9 @@ measure() {
         END {
             game = median(1); glo = lo; ghi = hi
             split(gaps, p, " ")
-            printf "  %-30s %.4f (%.4f - %.4f)  %.4f  %.4f  %6.1f  %.4f  %5s / %5s  %s\n",
-                   s, game, glo, ghi, median(2), median(3), median(4), median(5), p[1], p[2], remark
+            printf "  %-40s %.4f (%.4f - %.4f)  %.4f  %.4f  %6.1f  %.4f  %5s / %5s / %5s  %s\n",
+                   s, game, glo, ghi, median(2), median(3), median(4), median(5), p[1], p[2], p[3],
+                   remark
         }' "$work/samples"
 }
 
@@ -200,7 +203,7 @@ measure_reference() {
     stop_program
 }
 
-echo "  program, state                 CPU-s per s, all threads (range)  main  others  main wake-ups/s  X server  polls: longest / median gap (ms)"
+echo "  program, state                           CPU-s per s, all threads (range)  main  others  main wake-ups/s  X server  polls: longest / 99th pct / median gap (ms)"
 for program in "$@"; do
     measure_game "$(readlink -f "$program")"
 done
