@@ -420,7 +420,7 @@ class Display:
         return canonical(Image.open(io.BytesIO(data)))
 
     def press(self, key, hold=KEY_HOLD):
-        """Down, held a little (the game polls in a busy loop, but a press and its release in
+        """Down, held a little (the game polls every 8 ms, but a press and its release in
         the same poll would cancel out), up."""
         self.xdotool('keydown', key)
         time.sleep(hold)
