@@ -1,6 +1,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "platform/build.h"
+#include "platform/stop.h"
 
 // The handheld's menu program starts it with no arguments; the desktop program reads its
 // options first.
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
         }
     }
     run_program();
-    if (handheld_build) {
+    // Only the players' own leaving hands over; a program the system stopped just ends.
+    if (handheld_build && stop_requested == 0) {
         hand_over_to_menu();
     }
     return 0;

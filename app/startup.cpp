@@ -72,6 +72,10 @@ SDL_Surface** const released_surfaces[] = {
 // The SDL the builds were made against, as each build reports it.
 constexpr SDL_version compiled_sdl = handheld_build ? SDL_version{1, 2, 9} : SDL_version{1, 2, 12};
 
+// Everything but the timer subsystem: the game sets no SDL timer, and SDL 1.2's timer thread
+// would wake up every millisecond for as long as the program runs.
+constexpr Uint32 sdl_subsystems = SDL_INIT_EVERYTHING & ~SDL_INIT_TIMER;
+
 constexpr Uint32 video_mode_flags = surface_flags | SDL_DOUBLEBUF | SDL_HWPALETTE;
 constexpr const char* window_caption = "Corvanth";
 
@@ -80,7 +84,7 @@ constexpr int terrain_map_rows = 12;
 
 void start_sdl() {
     log_line("Initiating SDL");
-    if (SDL_Init(SDL_INIT_EVERYTHING) == -1) {
+    if (SDL_Init(sdl_subsystems) == -1) {
         exit_with_error("Unable to init SDL.");
     }
     log_line("SDL compile-time version: %u.%u.%u", compiled_sdl.major, compiled_sdl.minor,

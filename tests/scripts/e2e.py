@@ -6,10 +6,10 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR... [--sdl=sdl12-compat]
 
-SCENARIO is title, volume, humans, computer, faults, memcheck, package or scale; FLAVOUR is
-desktop (the program "corvanth") or handheld ("corvanth-handheld"). --sdl=sdl12-compat runs the programs on Debian's
-sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat, which newer systems ship
-in place of SDL 1.2), chosen at run time through the library path. Exit status 0 when every check
+SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package or scale; FLAVOUR
+is desktop (the program "corvanth") or handheld ("corvanth-handheld"). --sdl=sdl12-compat runs
+the programs on Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat,
+which newer systems ship in place of SDL 1.2), chosen at run time through the library path. Exit status 0 when every check
 held, 1 when one failed (the run's directory, with screenshots and logs, is kept and named then),
 77 when the programs or the data are not there to test.
 
@@ -972,6 +972,52 @@ def scenario_title(scenario, flavour):
     return 'status %d' % status
 
 
+def traced_program_pid(run):
+    """The program's own process under strace: strace's child."""
+    deadline = time.time() + STARTUP_TIMEOUT
+    while time.time() < deadline:
+        with open('/proc/%d/task/%d/children' % (run.process.pid, run.process.pid)) as f:
+            children = f.read().split()
+        if children:
+            return int(children[0])
+        time.sleep(0.1)
+    raise Failure('strace started no program')
+
+
+def scenario_stop(scenario, flavour):
+    """SIGTERM to the real program during a human's turn on the board: it ends through its
+    normal shut-down with status 0, without a victory panel, with nothing of it left running,
+    and the handheld program does not hand over to its menu program (the system asked it to
+    end, not the players)."""
+    wrapper = None
+    trace = os.path.join(scenario.work, flavour + '-stop-strace.txt')
+    if flavour == 'handheld' and shutil.which('strace'):
+        wrapper = ['strace', '-f', '-qq', '-e', 'trace=chdir,execve', '-o', trace]
+    run = start_to_title(scenario, flavour + '-stop', flavour, wrapper=wrapper)
+    choose_option(run, 0)
+    run.wait_log('New game started.', SCREEN_TIMEOUT)
+    Humans(run).dismiss_banner()
+    run.wait_screen(lambda s: None if not panel_shown(s) and check_board_view(s) is None
+                    else 'no board view', 'board view')
+    program = traced_program_pid(run) if wrapper else run.process.pid
+    os.kill(program, signal.SIGTERM)
+    status = run.wait_exit()
+    run.check_normal_end(status)
+    try:
+        os.killpg(run.process.pid, 0)
+        raise Failure('a process of the program is still running')
+    except ProcessLookupError:
+        pass
+    if wrapper:
+        with open(trace) as f:
+            text = f.read()
+        if 'gp2xmenu' in text or 'chdir("/usr/gp2x")' in text:
+            raise Failure('the handheld program handed over after SIGTERM:\n' + text[-2000:])
+    elif flavour == 'handheld':
+        note('strace is not installed: the absence of a hand-over was not watched')
+    return 'status %d after SIGTERM on the board' % status
+
+
 def scenario_volume(scenario, flavour):
     """The title music, captured through the disk driver: Page Down until it falls silent (8
     presses from the start volume 64), Page Up brings it back."""
@@ -1806,6 +1852,7 @@ SCENARIOS = {
     'volume': scenario_volume,
     'humans': scenario_humans,
     'computer': scenario_computer,
+    'stop': scenario_stop,
     'faults': scenario_faults,
     'memcheck': scenario_memcheck,
     'package': scenario_package,

@@ -78,6 +78,10 @@ Uint32 virtual_ticks() {
     return ++virtual_clock;
 }
 
+void virtual_sleep(Uint32 ms) {
+    virtual_clock += ms;
+}
+
 char terrain_letter(int code) {
     switch (code) {
     case terrain_plain:
@@ -285,6 +289,7 @@ void start_replay(unsigned seed) {
     random_source = counted_draw;
     tick_source = virtual_ticks;
     event_source = replay_events;
+    sleep_source = virtual_sleep;
     startup_game();
     draw_count = 0;
 }
