@@ -123,7 +123,12 @@ bool open_video_mode(Uint32 flags) {
     presented_valid = false;
     if (handheld_build) {
         screen_surface = SDL_SetVideoMode(screen_width, screen_height, 16, flags);
-        return screen_surface != nullptr;
+        if (screen_surface == nullptr) {
+            return false;
+        }
+        // Not every SDL clears a new screen (sdl12-compat leaves stale memory in it).
+        SDL_FillRect(screen_surface, nullptr, 0);
+        return true;
     }
     // Before the first mode is set, the current mode is the desktop's.
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
