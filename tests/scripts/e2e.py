@@ -90,6 +90,9 @@ SCREEN_TIMEOUT = 40
 EXIT_TIMEOUT = 60
 COMPUTER_GAME_TIMEOUT = 20 * 60
 
+# Room for a wine window's frame around the game's 320 x 240.
+WINE_SCREEN = '400x320x16'
+
 KEY_HOLD = 0.15
 KEY_GAP = 0.15
 
@@ -417,6 +420,9 @@ class Display:
         if not number:
             raise Failure('Xvfb gave no display number')
         self.name = ':' + number
+        # Where the game's 320 x 240 picture is on the screen: at the top left, but for a wine
+        # window, whose frame wine draws itself.
+        self.origin = (0, 0)
         # Keys go to the window under the pointer (no window manager, focus follows it).
         self.xdotool('mousemove', '160', '120')
 
@@ -433,7 +439,11 @@ class Display:
         data = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], env=self.env(),
                               check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               timeout=60).stdout
-        return canonical(Image.open(io.BytesIO(data)))
+        shot = Image.open(io.BytesIO(data))
+        if shot.size != (320, 240):
+            x, y = self.origin
+            shot = shot.crop((x, y, x + 320, y + 240))
+        return canonical(shot)
 
     def press(self, key, hold=KEY_HOLD):
         """Down, held a little (the game polls in a busy loop, but a press and its release in
@@ -527,22 +537,40 @@ class Run:
             run_env['SDL_VIDEODRIVER'] = 'windib'
         return [wine.WINE, exe]
 
+    def windows(self):
+        """The X windows named as the game names its window."""
+        return subprocess.run(['xdotool', 'search', '--name', '^Corvanth$'],
+                              env=self.display.env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout.split()
+
+    def find_window(self):
+        """A wine window is framed by wine itself (there is no window manager): the game's
+        picture is its client area, inside the border and under the caption."""
+        deadline = time.time() + SCREEN_TIMEOUT
+        while time.time() < deadline:
+            for window in self.windows():
+                geometry = subprocess.run(
+                    ['xdotool', 'getwindowgeometry', '--shell', window], env=self.display.env(),
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                values = dict(line.split('=', 1) for line in geometry.split())
+                x, y = int(values['X']), int(values['Y'])
+                width, height = int(values['WIDTH']), int(values['HEIGHT'])
+                if width >= 320 and height >= 240:
+                    border = (width - 320) // 2
+                    self.display.origin = (x + border, y + height - 240 - border)
+                    return
+            if self.process.poll() is not None:
+                raise Failure('%s ended (status %s) before its window showed' %
+                              (self.flavour, self.process.returncode))
+            time.sleep(0.25)
+        raise Failure('no window named "Corvanth" after %d s' % SCREEN_TIMEOUT)
+
     def focus(self):
         """Without a window manager, key presses reach a wine window only once it has the
         focus."""
-        if self.flavour != 'windows':
-            return
-        deadline = time.time() + SCREEN_TIMEOUT
-        while time.time() < deadline:
-            found = subprocess.run(['xdotool', 'search', '--name', '^Corvanth$'],
-                                   env=self.display.env(), stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, text=True).stdout.split()
-            if found:
-                for window in found:
-                    self.display.xdotool('windowfocus', '--sync', window)
-                return
-            time.sleep(0.25)
-        raise Failure('no window named "Corvanth" after %d s' % SCREEN_TIMEOUT)
+        if self.flavour == 'windows':
+            for window in self.windows():
+                self.display.xdotool('windowfocus', '--sync', window)
 
     # The log and the end of the run.
 
@@ -743,9 +771,11 @@ class Scenario:
 def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP_TIMEOUT,
                    **kwargs):
     """Starts the program in a window; returns the run once the title page shows option 0."""
-    display = scenario.display()
+    display = scenario.display(WINE_SCREEN if flavour == 'windows' else '320x240x16')
     run = scenario.run(name, flavour, display=display, **kwargs)
     run.wait_log('Starting up mixer', timeout)
+    if flavour == 'windows':
+        run.find_window()
     if check_loading:
         # Start-up now waits for the audio device, with the loading screen up.
         run.wait_screen(check_loading_screen, 'loading screen')
