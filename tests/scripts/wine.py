@@ -77,7 +77,9 @@ def copy_prefix(template, prefix):
             shutil.copy2(source, dest)
         return dest
 
-    shutil.copytree(template, prefix, symlinks=True, copy_function=link_or_copy)
+    # The template's own server state (a file naming its server's folder) stays behind.
+    shutil.copytree(template, prefix, symlinks=True, copy_function=link_or_copy,
+                    ignore=lambda folder, names: ['wineserver'] if folder == template else [])
 
 
 def stop_prefix(prefix):
