@@ -90,8 +90,10 @@ SCREEN_TIMEOUT = 40
 EXIT_TIMEOUT = 60
 COMPUTER_GAME_TIMEOUT = 20 * 60
 
-# Room for a wine window's frame around the game's 320 x 240.
-WINE_SCREEN = '400x320x16'
+# Room for a wine window's frame around the game's 320 x 240, at the depth of today's desktops:
+# SDL's windib driver gives the game a 5-6-5 screen there, as on a Windows desktop (on a 16-bit
+# X screen wine reports 5-5-5).
+WINE_SCREEN = '400x320x24'
 
 KEY_HOLD = 0.15
 KEY_GAP = 0.15
@@ -544,26 +546,29 @@ class Run:
                               stderr=subprocess.DEVNULL, text=True).stdout.split()
 
     def find_window(self):
-        """A wine window is framed by wine itself (there is no window manager): the game's
-        picture is its client area, inside the border and under the caption."""
+        """Where wine put the game's window: an X window of exactly the game's 320 x 240 (wine
+        draws no frame without a window manager), once it has stopped moving (SDL places the
+        window after making it)."""
         deadline = time.time() + SCREEN_TIMEOUT
+        last = None
         while time.time() < deadline:
             for window in self.windows():
                 geometry = subprocess.run(
                     ['xdotool', 'getwindowgeometry', '--shell', window], env=self.display.env(),
                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
                 values = dict(line.split('=', 1) for line in geometry.split())
-                x, y = int(values['X']), int(values['Y'])
-                width, height = int(values['WIDTH']), int(values['HEIGHT'])
-                if width >= 320 and height >= 240:
-                    border = (width - 320) // 2
-                    self.display.origin = (x + border, y + height - 240 - border)
+                if (values.get('WIDTH'), values.get('HEIGHT')) != ('320', '240'):
+                    continue
+                origin = (int(values['X']), int(values['Y']))
+                if origin == last:
+                    self.display.origin = origin
                     return
+                last = origin
             if self.process.poll() is not None:
                 raise Failure('%s ended (status %s) before its window showed' %
                               (self.flavour, self.process.returncode))
             time.sleep(0.25)
-        raise Failure('no window named "Corvanth" after %d s' % SCREEN_TIMEOUT)
+        raise Failure('no steady 320 x 240 window named "Corvanth" after %d s' % SCREEN_TIMEOUT)
 
     def focus(self):
         """Without a window manager, key presses reach a wine window only once it has the
@@ -840,8 +845,10 @@ def scenario_title(scenario, flavour):
     trace = os.path.join(scenario.work, flavour + '-strace.txt')
     if flavour == 'handheld' and shutil.which('strace'):
         wrapper = ['strace', '-f', '-qq', '-e', 'trace=chdir,execve', '-o', trace]
-    run = start_to_title(scenario, flavour + '-title', flavour, check_loading=True,
-                         wrapper=wrapper)
+    # Under wine the disk driver opens its named pipe without waiting for the reader, so
+    # nothing holds the loading screen up long enough to be seen.
+    run = start_to_title(scenario, flavour + '-title', flavour,
+                         check_loading=flavour != 'windows', wrapper=wrapper)
     # Six presses of (B) walk through the options and back to the first.
     for step in range(1, 7):
         run.press('x')
@@ -932,8 +939,11 @@ def scenario_computer(scenario, flavour):
 
 def scenario_startup(scenario, flavour):
     """The whole log of a start-up to the title page and of leaving it with Escape, line for line
-    and with the platform's line ends; status 0; nothing left beside Data/ but the log."""
-    run = start_to_title(scenario, flavour + '-startup', flavour)
+    and with the platform's line ends; status 0; nothing left beside Data/ but the log (the
+    Windows program's stdout.txt and stderr.txt stayed empty and were removed)."""
+    # The dummy sound driver: the disk driver warns on standard error (into the Windows
+    # program's stderr.txt).
+    run = start_to_title(scenario, flavour + '-startup', flavour, audio='dummy')
     run.press('Escape')
     status = run.wait_exit()
     run.check_normal_end(status)
@@ -1293,7 +1303,9 @@ def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', n
     """A start-up that must end through the fatal path: message, the fatal line, the shut-down
     lines; status 1; only logfile.txt appears beside Data/. The Windows program starts in a
     window, as players start it; the Linux ones under the dummy video driver."""
-    display = scenario.display() if flavour == 'windows' else None
+    # The same screen size for every wine run: wine's desktop keeps the size of the screen the
+    # prefix's first program met.
+    display = scenario.display(WINE_SCREEN) if flavour == 'windows' else None
     run = scenario.run(name, flavour, audio=audio, data_link=False, env=env,
                        null_sound=null_sound, display=display)
     os.symlink(data, os.path.join(run.dir, 'Data'))
@@ -1394,6 +1406,8 @@ def scenario_faults(scenario, flavour):
 # One fault for each kind of loader: the font, a BMP and a PNG picture, a sound, an Ogg Vorbis and
 # a MOD tune. The loaders' faults are the same code on every platform (the faults scenario takes
 # every file in turn); here the Windows program's own fatal path is what is tested.
+# What SDL's default sound driver on Windows (DirectSound) says under wine when ALSA has no device.
+WINE_NO_SOUND_DEVICE = 'DirectSoundCreate: Invalid parameter'
 WINE_DATA_FAULTS = [('missing', 'arcadepi.ttf'), ('corrupt', 'tiles.bmp'),
                     ('missing', 'title.png'), ('corrupt', 'hit.wav'), ('missing', 'creek.ogg'),
                     ('corrupt', 'spacemaz.mod')]
