@@ -8,6 +8,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/stop.h"
 
 square ai_target = {-1, -1};
 
@@ -89,7 +90,7 @@ void attack_phase() {
 // Walks the selected unit until its move is over, at most a fixed number of times per visit.
 void walk_selected_unit() {
     for (int repetition = 0; repetition < max_steps_per_visit; ++repetition) {
-        if (winner != no_side || !has_selection()) {
+        if (winner != no_side || !has_selection() || stop_requested != 0) {
             return;
         }
         if (selected_cell().moves_left == 0) {
@@ -110,19 +111,20 @@ void walk_selected_unit() {
     }
 }
 
-// Returns false when the players asked to quit while the unit was shown selected.
+// Returns false when the players asked to quit while the unit was shown selected, or when a
+// stop was asked for: the turn ends there.
 bool process_unit(int col, int row) {
     select_unit(col, row);
     present_frame();
     wait_polling(unit_shown_ms);
-    if (key_state[0] != 0) {
+    if (key_state[0] != 0 || stop_requested != 0) {
         return false;
     }
     walk_selected_unit();
     present_frame();
     draw_board();
     deselect_unit();
-    return true;
+    return stop_requested == 0;
 }
 
 bool waits_to_move(int col, int row) {

@@ -9,6 +9,7 @@
 #include "battle/turn.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/stop.h"
 #include "screens/title.h"
 
 namespace {
@@ -26,17 +27,21 @@ void start_title_music() {
 } // namespace
 
 void run_program() {
+    catch_stop_signals();
     startup_game();
     start_title_music();
     change_volume(0);
     bool leaving = false;
     while (!leaving) {
         run_title_menu();
-        if (player_is_cpu[0] == choice_leave) {
-            leaving = true;
-        } else {
+        leaving = player_is_cpu[0] == choice_leave;
+        if (!leaving && stop_requested == 0) {
             Mix_HaltMusic();
             run_game();
+        }
+        // Asked to stop, in the menu or in a game: straight to the shut-down.
+        if (stop_requested != 0) {
+            break;
         }
         // Whatever is left from the screen just closed, a quit request included, must not
         // carry over into the title menu.

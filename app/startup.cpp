@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 SDL_Surface* title_picture = nullptr;
 SDL_Surface* title_text_picture = nullptr;
@@ -71,6 +72,10 @@ SDL_Surface** const released_surfaces[] = {
 // The SDL the builds were made against, as each build reports it.
 constexpr SDL_version compiled_sdl = handheld_build ? SDL_version{1, 2, 9} : SDL_version{1, 2, 12};
 
+// Everything but the timer subsystem: the game sets no SDL timer, and SDL 1.2's timer thread
+// would wake up every millisecond for as long as the program runs.
+constexpr Uint32 sdl_subsystems = SDL_INIT_EVERYTHING & ~SDL_INIT_TIMER;
+
 constexpr Uint32 video_mode_flags = surface_flags | SDL_DOUBLEBUF | SDL_HWPALETTE;
 constexpr const char* window_caption = "Corvanth";
 
@@ -79,7 +84,7 @@ constexpr int terrain_map_rows = 12;
 
 void start_sdl() {
     log_line("Initiating SDL");
-    if (SDL_Init(SDL_INIT_EVERYTHING) == -1) {
+    if (SDL_Init(sdl_subsystems) == -1) {
         exit_with_error("Unable to init SDL.");
     }
     log_line("SDL compile-time version: %u.%u.%u", compiled_sdl.major, compiled_sdl.minor,
@@ -89,8 +94,7 @@ void start_sdl() {
 }
 
 void set_video_mode() {
-    screen_surface = SDL_SetVideoMode(screen_width, screen_height, 16, video_mode_flags);
-    if (screen_surface == nullptr) {
+    if (!open_video_mode(video_mode_flags)) {
         exit_with_error("Unable to set video mode: %s", SDL_GetError());
     }
     SDL_ShowCursor(0);
@@ -114,13 +118,19 @@ void load_font() {
     }
 }
 
-// Stays on screen until the title page draws over it.
+// Stays on screen until the title page draws over it. The desktop's game buffer exists from the
+// video mode on (at scale 1 it is the screen itself), so the loading screen is scaled like every
+// frame; the handheld's buffer comes later, so it draws on the screen.
 void show_loading_screen() {
-    draw_text_centred(screen_surface, nullptr, "Loading", 160, 110, colour_from_code(colour_white),
-                      -1);
-    draw_text_centred(screen_surface, nullptr, "This might take a while...", 160, 140,
+    SDL_Surface* target = handheld_build ? screen_surface : back_buffer;
+    draw_text_centred(target, nullptr, "Loading", 160, 110, colour_from_code(colour_white), -1);
+    draw_text_centred(target, nullptr, "This might take a while...", 160, 140,
                       colour_from_code(colour_white), -1);
-    SDL_Flip(screen_surface);
+    if (handheld_build) {
+        SDL_Flip(screen_surface);
+    } else {
+        present_frame();
+    }
 }
 
 void start_mixer() {
@@ -138,8 +148,6 @@ void create_buffers() {
         if (back_buffer == nullptr) {
             exit_with_error("Unable to create the back buffer: %s", SDL_GetError());
         }
-    } else {
-        back_buffer = screen_surface;
     }
     terrain_map = SDL_CreateRGBSurface(0, terrain_map_cols, terrain_map_rows, 16, 0, 0, 0, 0);
     if (terrain_map == nullptr) {
@@ -181,8 +189,9 @@ void load_tune(const tune_entry& entry) {
 
 void release_surfaces() {
     for (SDL_Surface** surface : released_surfaces) {
-        // The desktop flavour's back buffer is the video surface, which SDL_Quit releases.
-        bool owned = !(surface == &back_buffer && !handheld_build);
+        // At scale 1 the desktop flavour's back buffer is the video surface, which SDL_Quit
+        // releases.
+        bool owned = !(surface == &back_buffer && back_buffer == screen_surface);
         if (*surface != nullptr && owned) {
             SDL_FreeSurface(*surface);
         }

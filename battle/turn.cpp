@@ -10,6 +10,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/stop.h"
 #include "screens/banner.h"
 #include "screens/stats.h"
 
@@ -106,10 +107,26 @@ turn_end play_pass() {
         }
     }
     present_frame();
-    if (key_state[0] != 0) {
+    if (key_state[0] != 0 || stop_requested != 0) {
         end.game_over = true;
     }
     return end;
+}
+
+// The passes of one side's turn. Only a human's turn takes more than one pass (the computer
+// plays its whole turn in one), so the game rests between passes only while a person thinks.
+turn_end play_turn() {
+    // Asked to stop during the banner.
+    if (stop_requested != 0) {
+        return {false, true};
+    }
+    for (;;) {
+        turn_end end = play_pass();
+        if (end.turn_over || end.game_over) {
+            return end;
+        }
+        rest_between_polls();
+    }
 }
 
 void pass_turn() {
@@ -129,12 +146,10 @@ void run_game() {
     for (;;) {
         units_to_move = count_side_units();
         show_turn_banner();
-        turn_end end{false, false};
-        while (!end.turn_over && !end.game_over) {
-            end = play_pass();
-        }
+        turn_end end = play_turn();
         if (end.game_over) {
-            if (winner != no_side) {
+            // A stop asked for by the system ends the program without the victory panel.
+            if (winner != no_side && stop_requested == 0) {
                 show_victory();
             }
             return;

@@ -29,6 +29,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -366,6 +367,46 @@ void measure_frames() {
     print_note(ratio);
 }
 
+// --- the window's scale (desktop flavour) -------------------------------------------------------
+
+// Every frame differs from the one before in one pixel, so that each present scales and flips.
+void changed_present() {
+    static Uint32 shade = 0;
+    shade ^= 0xFFFF;
+    write_pixel(back_buffer, 160, 120, shade);
+    present_frame();
+}
+
+// The game restarted with its window at each scale, the board of a human's turn on it: what a
+// present costs when the frame changed (the scaling and the flip) and when it did not (the
+// comparison with the frame last presented).
+void measure_window_scales() {
+    if (handheld_build) {
+        return;
+    }
+    char driver[32] = "?";
+    SDL_VideoDriverName(driver, sizeof driver);
+    print_heading(
+        std::string("Presenting at the window's scales, desktop flavour, SDL video driver \"") +
+        driver + "\"");
+    int kept_scale = requested_scale;
+    for (int scale : {1, 2, 3}) {
+        shutdown_game();
+        requested_scale = scale;
+        startup_game();
+        set_up_board();
+        std::vector<timed_loop> loops =
+            time_loops_interleaved({changed_present, present_only, bare_flip}, run_count);
+        std::string at = " at scale " + std::to_string(scale);
+        print_per_iteration(("present_frame, a changed frame" + at).c_str(), loops[0]);
+        print_per_iteration(("present_frame, the same frame" + at).c_str(), loops[1]);
+        print_per_iteration(("bare SDL_Flip of the window" + at).c_str(), loops[2]);
+    }
+    shutdown_game();
+    requested_scale = kept_scale;
+    startup_game();
+}
+
 void measure_generation() {
     print_heading(std::string("Battlefield generation, ") + flavour_name + " flavour");
     timed_loop generation = time_loop(generation_only, run_count);
@@ -507,6 +548,7 @@ int main(int argc, char** argv) {
     startup_game();
     if (chosen.frames) {
         measure_frames();
+        measure_window_scales();
     }
     if (chosen.generation) {
         measure_generation();

@@ -1,32 +1,32 @@
 #!/bin/sh
-# Processor time the real program uses per second of wall time while it waits for a human: on
-# the title screen, at the first turn banner ("Press (A)") and on the board. The program runs in
-# real time under its own Xvfb (SDL's x11 video driver, the dummy audio driver: this machine has
-# no sound card, but the mixer still mixes on its thread), driven by xdotool key presses.
-#   bench/idle-cpu.sh PROGRAM [SECONDS]
-# Prints one line per state: the program's CPU seconds per wall second (all its threads, from
-# /proc/PID/stat utime + stime) and the X server's, which receives every presented frame, each
-# the median of one-second samples with their range. Ticks are 1/CLK_TCK s, so one sample is
-# good to about 0.01. On a busy machine a busy loop gets less than a whole processor; the main
-# thread's runnable share (on a processor or waiting for one) shows what it asks for regardless.
+# Processor time a program uses while it waits for a person, in real time, each program under
+# its own Xvfb (640 x 480, 24-bit; SDL's x11 video driver and its dummy audio driver: this
+# machine has no sound card, but the mixer still mixes on its thread):
+#   - each game program on the title screen, at the first turn banner ("Press (A)") and on the
+#     board with the Dark to move, driven there by xdotool key presses;
+#   - Crimson Fields (Debian's package "crimson", another SDL 1.2 strategy game) at its first
+#     screen, as the reference, when it is installed.
+#   bench/idle-cpu.sh SECONDS PROGRAM...
+# For each state, the medians of one-second samples (with the range of the program's total):
+#   - the program's processor time per wall second, all threads, then its main thread alone and
+#     the others (the mixer's audio thread), from /proc/PID/task/*/schedstat (nanoseconds);
+#   - how often the main thread woke up from a sleep (voluntary context switches per second);
+#   - the X server's processor time per wall second (it receives every presented frame);
+#   - the gaps between two polls of the input (the longest, the 99th percentile and the
+#     median): strace watches the main thread's select() calls (the pselect6 system call on
+#     this libc) for a few seconds after the samples: SDL 1.2's X11 event pump makes exactly one
+#     when the event queue is empty, so one poll of the program is one select. strace slows
+#     every system call a little, so these gaps are, if anything, longer than without it.
 set -eu
 
-program=$(readlink -f "$1")
-seconds=${2:-5}
+seconds=$1
+shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-ticks=$(getconf CLK_TCK)
-
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=$n
-        break
-    fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
+gap_seconds=3
+# Debian installs games in /usr/games, which a root shell's PATH may lack.
+crimson=$(command -v crimson || echo /usr/games/crimson)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvanth-idle-XXXXXX")
-ln -s "$source_dir/Data" "$work/Data"
 xvfb_pid=""
 game_pid=""
 cleanup() {
@@ -36,29 +36,105 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# -noreset: the server must not reset when a short-lived client (xdotool, xwd) disconnects.
-Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+# A fresh X server; -displayfd lets it choose a free display number and tell it.
+start_display() {
+    : >"$work/display"
+    # -noreset: the server must not reset when a short-lived client (xdotool, xwd) disconnects.
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
+}
 
-cd "$work"
-SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
-game_pid=$!
+stop_program() {
+    if [ -n "$game_pid" ]; then
+        kill "$game_pid" 2>/dev/null || true
+        for _ in $(seq 100); do
+            kill -0 "$game_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+        game_pid=""
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+}
 
-for _ in $(seq 200); do
-    grep -q "startup_game done" logfile.txt 2>/dev/null && break
-    sleep 0.1
-done
-sleep 1
-window=$(xdotool search --sync --pid "$game_pid" | head -n 1)
-xdotool windowfocus "$window" 2>/dev/null || true
-
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a processor: all threads of a process, or its main thread alone.
+all_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+main_ns() { awk '{ print $1 }' "/proc/$1/task/$1/schedstat"; }
+main_wakes() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
 now() { date +%s.%N; }
+
+# One one-second sample: program total, main thread, others, main thread's wake-ups, X server.
+sample() {
+    g0=$(all_ns "$game_pid"); m0=$(main_ns "$game_pid"); w0=$(main_wakes "$game_pid")
+    x0=$(all_ns "$xvfb_pid"); t0=$(now)
+    sleep 1
+    g1=$(all_ns "$game_pid"); m1=$(main_ns "$game_pid"); w1=$(main_wakes "$game_pid")
+    x1=$(all_ns "$xvfb_pid"); t1=$(now)
+    awk -v g="$((g1 - g0))" -v m="$((m1 - m0))" -v w="$((w1 - w0))" -v x="$((x1 - x0))" \
+        -v t0="$t0" -v t1="$t1" 'BEGIN {
+            t = (t1 - t0) * 1e9
+            printf "%.5f %.5f %.5f %.1f %.5f\n", g / t, m / t, (g - m) / t, w * 1e9 / t, x / t
+        }'
+}
+
+# Gaps between the main thread's selects over gap_seconds: "longest 99th-percentile median
+# count", in ms.
+poll_gaps() {
+    if ! command -v strace >/dev/null; then
+        echo "- - - 0"
+        return
+    fi
+    strace -qq -ttt -e trace=select,pselect6 -o "$work/polls" -p "$game_pid" 2>/dev/null &
+    strace_pid=$!
+    sleep "$gap_seconds"
+    kill -INT "$strace_pid" 2>/dev/null || true
+    wait "$strace_pid" 2>/dev/null || true
+    awk '$2 ~ /^p?select6?\(/ { t[++n] = $1 }
+        END {
+            if (n < 2) { print "- - - " n; exit }
+            for (i = 2; i <= n; i++) g[i - 1] = (t[i] - t[i - 1]) * 1000
+            m = n - 1
+            for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (g[j] < g[i]) { s = g[i]; g[i] = g[j]; g[j] = s }
+            p99 = int(m * 0.99); if (p99 < 1) p99 = 1
+            printf "%.1f %.1f %.1f %d\n", g[m], g[p99], (m % 2 ? g[(m + 1) / 2] : (g[m / 2] + g[m / 2 + 1]) / 2), n
+        }' "$work/polls"
+}
+
+# Samples a state for the given number of seconds, then its poll gaps; prints one line.
+measure() {
+    state=$1
+    remark=$2
+    : >"$work/samples"
+    for _ in $(seq "$seconds"); do
+        sample >>"$work/samples"
+    done
+    gaps=$(poll_gaps)
+    awk -v s="$state" -v remark="$remark" -v gaps="$gaps" '
+        { for (c = 1; c <= 5; c++) v[c, NR] = $c }
+        function median(c,    i, j, t, a) {
+            for (i = 1; i <= NR; i++) a[i] = v[c, i]
+            for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+            lo = a[1]; hi = a[NR]
+            return NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
+        }
+        END {
+            game = median(1); glo = lo; ghi = hi
+            split(gaps, p, " ")
+            printf "  %-40s %.4f (%.4f - %.4f)  %.4f  %.4f  %6.1f  %.4f  %5s / %5s / %5s  %s\n",
+                   s, game, glo, ghi, median(2), median(3), median(4), median(5), p[1], p[2], p[3],
+                   remark
+        }' "$work/samples"
+}
 
 # The white of the panel, as a 16-bit screen shows it, inside the banner's panel at (85, 85).
 panel_shown() {
@@ -73,73 +149,66 @@ press() {
     sleep 1
 }
 
-# Nanoseconds the program's main thread spent on a processor and waiting for one (runnable but
-# not running), from /proc/PID/schedstat.
-runnable_ns() { awk '{ printf "%.0f\n", $1 + $2 }' "/proc/$1/schedstat"; }
-
-# One sample over one second: CPU seconds per wall second of the game (all threads) and of the
-# X server, and the share of the second in which the game's main thread wanted a processor.
-sample() {
-    game_before=$(cpu_ticks "$game_pid")
-    x_before=$(cpu_ticks "$xvfb_pid")
-    runnable_before=$(runnable_ns "$game_pid")
-    start=$(now)
-    sleep 1
-    game_after=$(cpu_ticks "$game_pid")
-    x_after=$(cpu_ticks "$xvfb_pid")
-    runnable_after=$(runnable_ns "$game_pid")
-    end=$(now)
-    awk -v g=$((game_after - game_before)) -v x=$((x_after - x_before)) -v t="$ticks" \
-        -v r=$((runnable_after - runnable_before)) -v w0="$start" -v w1="$end" \
-        'BEGIN { w = w1 - w0; printf "%.4f %.4f %.4f\n", g / t / w, x / t / w, r / 1e9 / w }'
-}
-
-# Median and range of the samples taken over the given number of seconds.
-measure() {
-    state=$1
-    shown=$2
-    samples=""
-    for _ in $(seq "$seconds"); do
-        samples="$samples$(sample)
-"
+measure_game() {
+    name=$(basename "$1")
+    rm -rf "$work/run"
+    mkdir "$work/run"
+    ln -s "$source_dir/Data" "$work/run/Data"
+    start_display
+    (cd "$work/run" && exec env SDL_AUDIODRIVER=dummy "$1" >/dev/null 2>&1) &
+    game_pid=$!
+    for _ in $(seq 200); do
+        grep -q "startup_game done" "$work/run/logfile.txt" 2>/dev/null && break
+        sleep 0.1
     done
-    printf "%s" "$samples" | awk -v s="$state" -v shown="$shown" '
-        { g[NR] = $1; x[NR] = $2; r[NR] = $3 }
-        function median(a, n,    i, j, t) {
-            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-            lo = a[1]; hi = a[n]
-            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-        }
-        END {
-            gm = median(g, NR); glo = lo; ghi = hi
-            xm = median(x, NR); xlo = lo; xhi = hi
-            rm = median(r, NR); rlo = lo; rhi = hi
-            printf "  %-20s game %4.2f CPU-s/s (%4.2f - %4.2f)  main thread runnable %4.2f (%4.2f - %4.2f)  X server %4.2f (%4.2f - %4.2f)  %d x 1 s %s\n",
-                   s, gm, glo, ghi, rm, rlo, rhi, xm, xlo, xhi, NR, shown
-        }'
+    window=$(xdotool search --sync --pid "$game_pid" | head -n 1)
+    xdotool windowfocus "$window" 2>/dev/null || true
+    sleep 1
+    log="$work/run/logfile.txt"
+
+    if grep -q "New game started." "$log"; then remark="(not on the title screen!)"; else remark=""; fi
+    measure "$name, title screen" "$remark"
+
+    press z
+    if grep -q "New game started." "$log" && panel_shown; then remark=""; else remark="(banner not seen!)"; fi
+    measure "$name, first turn banner" "$remark"
+
+    press z
+    if panel_shown; then remark="(still a panel!)"; else remark=""; fi
+    measure "$name, board, Dark to move" "$remark"
+
+    # Leave: Escape ends the game, a second Escape leaves the title menu.
+    press Escape
+    press Escape
+    for _ in $(seq 50); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$game_pid" 2>/dev/null; then
+        echo "  ($name did not leave on Escape; stopped)"
+    fi
+    stop_program
 }
 
-if grep -q "New game started." logfile.txt; then title_state="(not on the title screen!)"; else title_state=""; fi
-measure "title screen" "$title_state"
+measure_reference() {
+    mkdir -p "$work/home"
+    start_display
+    (cd "$work/home" && exec env HOME="$work/home" SDL_AUDIODRIVER=dummy "$crimson" \
+        >/dev/null 2>&1) &
+    game_pid=$!
+    xdotool search --sync --pid "$game_pid" >/dev/null
+    # Its first screen is up once the window is; give it the same settling time as the game.
+    sleep 3
+    measure "Crimson Fields, first screen" ""
+    stop_program
+}
 
-press z
-if grep -q "New game started." logfile.txt && panel_shown; then banner_state=""; else banner_state="(banner not seen!)"; fi
-measure "first turn banner" "$banner_state"
-
-press z
-if panel_shown; then board_state="(still a panel!)"; else board_state=""; fi
-measure "board, Dark to move" "$board_state"
-
-# Leave: Escape ends the game, a second Escape leaves the title menu.
-press Escape
-press Escape
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
+echo "  program, state                           CPU-s per s, all threads (range)  main  others  main wake-ups/s  X server  polls: longest / 99th pct / median gap (ms)"
+for program in "$@"; do
+    measure_game "$(readlink -f "$program")"
 done
-if kill -0 "$game_pid" 2>/dev/null; then
-    echo "  (the program did not leave on Escape; stopped)"
+if [ -x "$crimson" ]; then
+    measure_reference
 else
-    wait "$game_pid" 2>/dev/null || true
-    game_pid=""
+    echo "  (Crimson Fields is not installed: no reference)"
 fi

@@ -184,6 +184,8 @@ Uint32 jumping_ticks() {
     jumping_now += 1000;
     return jumping_now;
 }
+// The rests between polls take no time either.
+void no_sleep(Uint32) {}
 
 unsigned game_seed = 1;
 unsigned fixed_seed() {
@@ -261,6 +263,7 @@ int probe_game() {
     seed_source = fixed_seed;
     tick_source = jumping_ticks;
     event_source = scripted_source;
+    sleep_source = no_sleep;
     startup_game();
     start_title_music();
     change_volume(0);

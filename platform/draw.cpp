@@ -164,10 +164,3 @@ void copy_region_to(SDL_Surface* destination, SDL_Surface* source, int sx, int s
                     int dx, int dy) {
     copy_region(source, destination, sx, sy, dx, dy, w, h);
 }
-
-void present_frame() {
-    if (handheld_build) {
-        copy_region(back_buffer, screen_surface, 0, 0, 0, 0, screen_width, screen_height);
-    }
-    SDL_Flip(screen_surface);
-}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/build.h"
+#include "platform/window.h"
 
 struct rgb_colour {
     Uint8 r, g, b;
@@ -33,8 +34,9 @@ constexpr int screen_height = 240;
 
 // The video surface that start-up sets; every colour is mapped with its format.
 extern SDL_Surface* screen_surface;
-// The surface all game drawing goes to. The handheld flavour has a separate surface that
-// present_frame copies to the screen; the desktop flavour draws straight into the screen.
+// The 320 x 240 surface all game drawing goes to, which present_frame shows (platform/window.h).
+// The handheld flavour and a scaled or full-screen desktop window have it apart from the screen;
+// the desktop flavour's window at scale 1 is the screen itself.
 extern SDL_Surface* back_buffer;
 // "Data/tiles.bmp", converted to the screen's format and keyed.
 extern SDL_Surface* tile_sheet;
@@ -66,4 +68,3 @@ void copy_region(SDL_Surface* source, SDL_Surface* destination, int sx, int sy, 
                  int w, int h);
 void copy_region_to(SDL_Surface* destination, SDL_Surface* source, int sx, int sy, int w, int h,
                     int dx, int dy);
-void present_frame();

@@ -1,6 +1,10 @@
 #include "platform/input.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/stop.h"
+#include "platform/window.h"
 
 int cursor_col = 0;
 int cursor_row = 0;
@@ -12,6 +16,7 @@ SDL_Joystick* joystick = nullptr;
 tick_source_fn tick_source = SDL_GetTicks;
 event_source_fn event_source = SDL_PollEvent;
 volume_handler_fn volume_handler = nullptr;
+sleep_source_fn sleep_source = SDL_Delay;
 
 namespace {
 
@@ -55,6 +60,9 @@ void on_key_down(SDLKey key) {
         break;
     case SDLK_PAGEDOWN:
         change_volume_by(-volume_step);
+        break;
+    case SDLK_F11:
+        toggle_fullscreen();
         break;
     default:
         break;
@@ -165,6 +173,12 @@ int poll_input() {
         case SDL_JOYBUTTONUP:
             on_button_up(event.jbutton.button);
             break;
+        case SDL_VIDEOEXPOSE:
+            redraw_exposed_window();
+            break;
+        case SDL_QUIT:
+            stop_requested = 1;
+            break;
         default:
             break;
         }
@@ -178,12 +192,32 @@ int poll_input() {
     return 0;
 }
 
-// A busy wait with no sleep, so the cursor, the action state and the volume keys stay live
-// throughout. The end is computed in the tick counter's own unsigned 32-bit arithmetic.
+// Polls every poll_rest_ms, so the cursor, the action state and the volume keys stay live
+// throughout, and sleeps in between; the last sleep is cut to the end, so the wait keeps its
+// length. The end is computed in the tick counter's own unsigned 32-bit arithmetic.
 void wait_polling(Uint32 ms) {
     Uint32 end = current_ticks() + ms;
-    while (current_ticks() < end) {
+    for (;;) {
+        Uint32 now = current_ticks();
+        if (now >= end || stop_requested != 0) {
+            return;
+        }
         poll_input();
+        sleep_source(std::min(end - now, poll_rest_ms));
+    }
+}
+
+void rest_between_polls() {
+    sleep_source(poll_rest_ms);
+}
+
+void poll_until(bool (*done)()) {
+    for (;;) {
+        poll_input();
+        if (done() || stop_requested != 0) {
+            return;
+        }
+        rest_between_polls();
     }
 }
 

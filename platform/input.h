@@ -1,5 +1,5 @@
 // Keys and buttons turned into a board cursor, one action state, a quit request and the
-// shoulder flags; busy waits that keep polling.
+// shoulder flags; waits that keep polling and rest in between.
 #pragma once
 
 #include <SDL.h>
@@ -43,10 +43,21 @@ int poll_input();
 void wait_polling(Uint32 ms);
 int clear_input();
 
-// Where time and events come from. The program uses SDL_GetTicks and SDL_PollEvent; tests put
-// a virtual clock and scripted events here so that waits and whole games run in milliseconds.
+// While the game waits it looks at its input this often and sleeps in between, so that it uses
+// next to no processor and still sees a press within 10 ms, with time to spare for the pass.
+constexpr Uint32 poll_rest_ms = 8;
+// Sleeps until the next poll of a wait is due.
+void rest_between_polls();
+// Polls, resting between polls, until done() holds after a poll or a stop is requested.
+void poll_until(bool (*done)());
+
+// Where time, events and sleep come from. The program uses SDL_GetTicks, SDL_PollEvent and
+// SDL_Delay; tests put a virtual clock, scripted events and a sleep that moves that clock on
+// here, so that waits and whole games run in milliseconds.
 using tick_source_fn = Uint32 (*)();
 using event_source_fn = int (*)(SDL_Event*);
+using sleep_source_fn = void (*)(Uint32 ms);
 extern tick_source_fn tick_source;
 extern event_source_fn event_source;
+extern sleep_source_fn sleep_source;
 Uint32 current_ticks();

@@ -14,7 +14,6 @@ shutdown_fn shutdown_functions[shutdown_capacity] = {};
 int shutdown_count = 0;
 
 constexpr const char* header_rule = "----------------------------";
-constexpr const char* game_version = "0.1";
 constexpr const char* release_date = "21.01.08";
 constexpr const char* game_authors = "Tobrin. SDL GP2X adaption by Vessany";
 

@@ -5,6 +5,9 @@
 
 #include "platform/build.h"
 
+// The game's version, as the log header and --version give it.
+constexpr const char* game_version = "0.1";
+
 extern FILE* logfile;
 
 int open_logfile(const char* name);

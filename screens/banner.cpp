@@ -6,6 +6,7 @@
 #include "battle/view.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/stop.h"
 #include "platform/text.h"
 #include "screens/panel.h"
 
@@ -33,6 +34,10 @@ void show_turn_banner() {
     show_message("%s", "");
     present_frame();
     wait_polling(banner_pause_ms);
+    // Asked to stop in the pause: no panel, the game ends.
+    if (stop_requested != 0) {
+        return;
+    }
     update_battle_music();
     draw_panel();
     draw_side_line(current_player);
@@ -58,6 +63,10 @@ void show_turn_banner() {
 void show_victory() {
     present_frame();
     wait_polling(victory_pause_ms);
+    // Asked to stop in the pause: the program ends without the panel.
+    if (stop_requested != 0) {
+        return;
+    }
     draw_panel();
     draw_side_line(winner);
     draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(), panel_line_y(second_line),

@@ -28,6 +28,10 @@ constexpr credits_line credits_lines[] = {
     {"Press (A) to continue", 200},
 };
 
+bool confirmed() {
+    return action_button == action_confirm;
+}
+
 } // namespace
 
 void show_credits() {
@@ -42,7 +46,5 @@ void show_credits() {
     present_frame();
     // The (A) that opened the page must not close it.
     clear_input();
-    do {
-        poll_input();
-    } while (action_button != action_confirm);
+    poll_until(confirmed);
 }

@@ -22,17 +22,22 @@ void draw_panel() {
     outline_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_black));
 }
 
+namespace {
+
+bool no_action() {
+    return action_button == action_none;
+}
+bool some_action() {
+    return action_button != action_none;
+}
+
+} // namespace
+
 // A button still held from before must be let go first, so it cannot dismiss the panel.
 void wait_for_fresh_press() {
-    do {
-        poll_input();
-    } while (action_button != action_none);
-    do {
-        poll_input();
-    } while (action_button == action_none);
-    do {
-        poll_input();
-    } while (action_button != action_none);
+    poll_until(no_action);
+    poll_until(some_action);
+    poll_until(no_action);
 }
 
 int panel_line_y(double fraction) {

@@ -4,6 +4,7 @@
 #include "battle/view.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/stop.h"
 #include "platform/text.h"
 #include "screens/panel.h"
 
@@ -23,6 +24,10 @@ constexpr double range_line = 0.6;
 void show_unit_stats(int col, int row) {
     present_frame();
     wait_polling(stats_pause_ms);
+    // Asked to stop in the pause: no panel, the game ends.
+    if (stop_requested != 0) {
+        return;
+    }
     draw_panel();
     const cell& unit = board[col][row];
     int x = panel_centre_x();

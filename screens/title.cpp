@@ -5,6 +5,7 @@
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/stop.h"
 #include "platform/text.h"
 #include "screens/credits.h"
 
@@ -61,7 +62,7 @@ void run_title_menu() {
     draw_title_page(menu_choice);
     present_frame();
     bool done = false;
-    while (!done) {
+    while (!done && stop_requested == 0) {
         poll_input();
         // The request stays set; the outer loop sees -1 and leaves.
         if (key_state[0] != 0) {
@@ -81,6 +82,9 @@ void run_title_menu() {
             play_sound(sound_chains);
             draw_title_page(menu_choice);
             present_frame();
+        }
+        if (!done) {
+            rest_between_polls();
         }
     }
 }

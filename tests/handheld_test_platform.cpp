@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/draw.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "tests/support/harness.h"
@@ -120,6 +121,18 @@ TEST_F(HandheldPlatform, PresentingCopiesTheBackBufferToTheScreen) {
     EXPECT_EQ(blue, read_pixel(screen_surface, 0, 0));
     EXPECT_EQ(blue, read_pixel(screen_surface, 160, 120));
     EXPECT_EQ(white, read_pixel(screen_surface, 319, 239));
+}
+
+TEST_F(HandheldPlatform, F11ChangesNothing) {
+    start_headless_game(1);
+    SDL_Surface* buffer = back_buffer;
+    script_tap_key(SDLK_F11);
+    poll_input();
+    poll_input();
+    EXPECT_FALSE(shown_fullscreen());
+    EXPECT_EQ(buffer, back_buffer);
+    EXPECT_EQ(320, screen_surface->w);
+    EXPECT_EQ(240, screen_surface->h);
 }
 
 enum class failure { sdl_cannot_start, font_missing, tiles_missing, tiles_missing_no_log };

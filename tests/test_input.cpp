@@ -1,4 +1,5 @@
-// Keys and buttons through SDL's own event queue, and the busy wait on the virtual clock.
+// Keys and buttons through SDL's own event queue, the window's close button, and the waits on
+// the virtual clock.
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
@@ -6,6 +7,7 @@
 
 #include "app/sound.h"
 #include "platform/input.h"
+#include "platform/stop.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -59,12 +61,13 @@ class Input : public ::testing::Test {
         sound_volume = volume_start;
         // As start-up does.
         volume_handler = change_volume;
+        stop_requested = 0;
     }
     void TearDown() override {
         volume_handler = nullptr;
         clear_input();
-        tick_source = SDL_GetTicks;
-        event_source = SDL_PollEvent;
+        stop_requested = 0;
+        use_real_sources();
         SDL_Quit();
     }
 
@@ -164,8 +167,7 @@ TEST_F(Input, KeysAndButtonsMoveTheCursorAndSetTheActionState) {
          10,
          6,
          {{{press(SDLK_a), press(SDLK_RETURN), release(SDLK_TAB), push(8), push(14), push(15),
-            push(18), let_go(9), other_event(SDL_QUIT), other_event(SDL_MOUSEBUTTONDOWN),
-            other_event(SDL_JOYAXISMOTION)},
+            push(18), let_go(9), other_event(SDL_MOUSEBUTTONDOWN), other_event(SDL_JOYAXISMOTION)},
            {10, 6, 0, 0}}}},
     };
     for (const input_case& c : cases) {
@@ -239,33 +241,87 @@ TEST_F(Input, WithoutAVolumeHandlerTheVolumeKeysDoNothing) {
     EXPECT_EQ(action_none, action_button);
 }
 
-int polls_counted = 0;
-int counting_source(SDL_Event* event) {
-    ++polls_counted;
-    // One Right press on the first poll, then nothing.
-    if (polls_counted == 1) {
+TEST_F(Input, TheCloseButtonAsksTheProgramToStopNotThePlayers) {
+    poll_with({other_event(SDL_QUIT)});
+    EXPECT_EQ(1, stop_requested);
+    EXPECT_EQ(0, key_state[0]) << "the players' quit request only ends a game";
+    clear_input();
+    poll_with({});
+    EXPECT_EQ(1, stop_requested) << "nothing takes the request back";
+}
+
+// The virtual time at the end of each poll; the first poll brings one Right press, and the
+// close button at the poll given.
+std::vector<Uint32> poll_times;
+std::size_t close_at_poll = 0;
+bool right_given = false;
+int timed_source(SDL_Event* event) {
+    if (!right_given) {
+        right_given = true;
         *event = press(SDLK_RIGHT);
         return 1;
     }
+    if (poll_times.size() + 1 == close_at_poll && !stop_requested) {
+        *event = other_event(SDL_QUIT);
+        return 1;
+    }
+    poll_times.push_back(virtual_now);
     return 0;
 }
 
-TEST_F(Input, WaitingKeepsPollingUntilTheClockPassesTheEnd) {
+void use_timed_source() {
     tick_source = virtual_ticks;
-    event_source = counting_source;
-    virtual_now = 1000;
-    virtual_step = 10;
-    polls_counted = 0;
-    wait_polling(0);
-    EXPECT_EQ(0, polls_counted) << "a wait of 0 ms returns without polling";
-
-    virtual_now = 1000;
-    wait_polling(100);
-    // end = 1010 + 100; the clock reads 1020, 1030, ... 1110, polling after each read below it.
-    EXPECT_EQ(1110u, virtual_now);
-    EXPECT_GT(polls_counted, 1);
-    EXPECT_EQ(11, cursor_col) << "the cursor keys work during a wait";
+    sleep_source = virtual_sleep;
+    event_source = timed_source;
     virtual_step = 1;
+    poll_times.clear();
+    right_given = false;
+    close_at_poll = 0;
+    cursor_col = 10;
+}
+
+TEST_F(Input, WaitsKeepTheirLengthPollingEvery8MsAndSleepingBetween) {
+    const Uint32 lengths[] = {0, 1, 2, 7, 8, 9, 10, 17, 150, 350, 700, 750, 1000};
+    for (Uint32 ms : lengths) {
+        SCOPED_TRACE(ms);
+        use_timed_source();
+        virtual_now = 5000;
+        wait_polling(ms);
+        Uint32 took = virtual_now - 5000;
+        if (ms == 0) {
+            EXPECT_TRUE(poll_times.empty()) << "a wait of 0 ms returns without polling";
+            continue;
+        }
+        EXPECT_GE(took, ms);
+        EXPECT_LE(took, ms + 2) << "a pause keeps its length within 2 ms";
+        Uint32 previous = 5000;
+        for (Uint32 at : poll_times) {
+            EXPECT_LE(at - previous, 10u) << "the input is looked at at least every 10 ms";
+            previous = at;
+        }
+        EXPECT_LE(virtual_now - previous, 10u);
+        EXPECT_LE(poll_times.size(), ms / poll_rest_ms + 2) << "it sleeps between polls";
+        if (ms >= poll_rest_ms) {
+            EXPECT_EQ(11, cursor_col) << "the cursor keys work during a wait";
+        }
+    }
+}
+
+TEST_F(Input, AStopEndsAWaitAtItsNextPoll) {
+    use_timed_source();
+    close_at_poll = 3;
+    virtual_now = 5000;
+    wait_polling(1000);
+    EXPECT_EQ(1, stop_requested);
+    EXPECT_EQ(3u, poll_times.size()) << "no poll after the one that saw the close button";
+    EXPECT_LT(virtual_now - 5000, 40u);
+
+    // Once asked, later waits and polling loops return at once.
+    poll_times.clear();
+    wait_polling(500);
+    EXPECT_TRUE(poll_times.empty());
+    poll_until([] { return false; });
+    EXPECT_EQ(1u, poll_times.size()) << "one poll, then the request ends it";
 }
 
 } // namespace

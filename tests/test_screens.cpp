@@ -43,19 +43,27 @@ pixel_copy expected_panel(const std::vector<text_line>& lines) {
     return copy;
 }
 
-// Takes a copy of back_buffer at one chosen poll.
-long snapshot_poll = -1;
+// Takes a copy of back_buffer at the first poll at or after a chosen (virtual) time.
+bool snapshot_due = false;
+Uint32 snapshot_at = 0;
 pixel_copy snapshot;
-// The first poll at which the game-over sound is heard on some channel.
-long gameover_heard_at = -1;
+void snapshot_later(Uint32 ms) {
+    snapshot_due = true;
+    snapshot_at = virtual_now + ms;
+}
+// When the game-over sound is first heard on some channel (virtual time).
+bool gameover_heard = false;
+Uint32 gameover_heard_at = 0;
 void take_snapshot() {
-    if (polls_done == snapshot_poll) {
+    if (snapshot_due && virtual_now >= snapshot_at) {
+        snapshot_due = false;
         snapshot = copy_pixels(back_buffer);
     }
-    if (gameover_heard_at == -1) {
+    if (!gameover_heard) {
         for (int channel = 0; channel < MIX_CHANNELS; ++channel) {
             if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == sound_gameover) {
-                gameover_heard_at = polls_done;
+                gameover_heard = true;
+                gameover_heard_at = virtual_now;
             }
         }
     }
@@ -69,7 +77,7 @@ struct Screens : ::testing::Test {
         put_unit(3, 3, dark_soldier);
         put_unit(16, 8, light_soldier);
         snapshot = pixel_copy{};
-        snapshot_poll = -1;
+        snapshot_due = false;
         poll_hook = take_snapshot;
     }
     void TearDown() override {
@@ -174,7 +182,7 @@ TEST_F(Screens, TurnBannerNamesTheSideAndTurnAndPromptsOnlyAHuman) {
         clear_script();
         snapshot = pixel_copy{};
         // The panel is up after the 150 ms pause; a human's banner ends with a tap later on.
-        snapshot_poll = polls_done + 400;
+        snapshot_later(400);
         if (human) {
             script_tap_key(SDLK_z, 600, 3);
         }
@@ -222,17 +230,18 @@ TEST_F(Screens, VictoryPanelWaitsForAPressEvenBetweenTwoComputers) {
         winner = c.winner;
         clear_script();
         long first_poll = polls_done;
-        snapshot_poll = polls_done + 20000;
+        snapshot_later(1000);
         script_tap_key(SDLK_x, 30000, 2);
         Mix_HaltChannel(-1);
-        gameover_heard_at = -1;
+        gameover_heard = false;
         Uint32 started = virtual_now;
         show_victory();
         EXPECT_GE(polls_done - first_poll, 30002);
         EXPECT_GE(virtual_now - started, 350u);
-        // Heard once the panel is up, after the 350 ms pause (one poll per virtual ms there).
-        EXPECT_GE(gameover_heard_at - first_poll, 340) << "the game-over sound";
-        EXPECT_LT(gameover_heard_at - first_poll, 400) << "the game-over sound";
+        // Heard once the panel is up, after the 350 ms pause.
+        ASSERT_TRUE(gameover_heard) << "the game-over sound";
+        EXPECT_GE(gameover_heard_at - started, 350u) << "the game-over sound";
+        EXPECT_LT(gameover_heard_at - started, 400u) << "the game-over sound";
         ASSERT_EQ(320, snapshot.w);
         pixel_copy expected = expected_panel({{c.side_line, 96}, {"Are Victorious!", 120}});
         EXPECT_TRUE(same_area(expected, snapshot, 80, 80, 240, 160)) << c.side_line;
@@ -285,7 +294,7 @@ TEST_F(Screens, StatsShowTheCellsOwnValues) {
         script_key(SDLK_x, true, 0);
         script_key(SDLK_x, false, 300);
         script_tap_key(SDLK_z, 200, 2);
-        snapshot_poll = polls_done + 450;
+        snapshot_later(1000);
         Uint32 started = virtual_now;
         show_unit_stats(7, 7);
         EXPECT_GE(virtual_now - started, 150u) << c.name;

@@ -1,20 +1,36 @@
 // A game that cannot be broken: the whole program (title menu, games, banners, panels, credits)
 // runs in virtual time under storms of random keys and joystick buttons, and after every poll the
-// battle state must still be one the rules can reach. LeakSanitizer checks at exit that nothing
-// leaked over all the start-ups and shut-downs.
+// battle state must still be one the rules can reach. LeakSanitizer checks after every run of the
+// program that nothing leaked over its start-up, game and shut-down.
+//
+// Each run of the program, from start-up through one game back to leaving the title menu, is
+// played from one seed, which seeds both the game's random draws and the storm; so any run can be
+// played again alone, exactly, and every failure names its seed, its poll and the command that
+// replays it.
 //
 // CORVANTH_SOAK_GAMES sets how many games to play (a short form by default, for every test run;
-// tools/soak runs thousands), CORVANTH_SOAK_SEED the first seed.
+// tools/soak runs thousands), CORVANTH_SOAK_SEED the first seed and CORVANTH_SOAK_SEED_STEP the
+// distance between seeds (tools/soak splits the seeds between processes that way).
+// CORVANTH_SOAK_REPLAY=SEED plays the one run of that seed.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+// From the sanitizers' allocator interface, whose header this compiler does not ship.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/program.h"
+#include "app/sound.h"
 #include "app/startup.h"
 #include "battle/model.h"
 #include "platform/draw.h"
@@ -24,6 +40,9 @@
 namespace {
 
 constexpr long default_games = 50;
+// Over this many games the storm has surely steered games to each of their ends and to every
+// screen (a handful of games may not have).
+constexpr long steering_shown_after = 40;
 
 // A side left without units must have lost within this many polls (the pauses of a capture
 // come between the last kill and the victory check; they are far shorter).
@@ -51,6 +70,14 @@ soak_tally tally;
 std::mt19937 storm;
 long wanted_games = default_games;
 
+// The run being played, for every report of a failure.
+unsigned current_seed = 0;
+long session_games = 0;
+char replay_command[512] = "";
+
+// A run of the program that does not end within this much real time hangs.
+constexpr unsigned session_alarm_seconds = 300;
+
 // Where the storm is: the title menu (or the credits it opens) or a game. The title page is told
 // by its picture in back_buffer; turn_number 0 marks "no game", since a game sets it to 1.
 bool in_game = false;
@@ -66,11 +93,39 @@ int chance(int n) {
     return static_cast<int>(storm() % static_cast<unsigned>(n));
 }
 
+void set_replay_command(unsigned seed) {
+    std::snprintf(replay_command, sizeof replay_command, "%s/tools/soak --replay %u %s",
+                  CORVANTH_SOURCE_DIR, seed, CORVANTH_BINARY_DIR);
+}
+
+// Where a failure came: written with write(2) only, since it also serves the sanitizers' and
+// the alarm's last words.
+void tell_where(const char* what, const char* at = "at") {
+    char line[1024];
+    int length = std::snprintf(line, sizeof line,
+                               "soak: %s in the run of seed %u %s poll %ld; replay it with: %s\n",
+                               what, current_seed, at, polls_done, replay_command);
+    if (length > 0) {
+        ssize_t ignored = write(STDERR_FILENO, line, static_cast<size_t>(length));
+        static_cast<void>(ignored);
+    }
+}
+
+[[maybe_unused]] void on_sanitizer_death() {
+    tell_where("a sanitizer stopped the program");
+}
+
+void on_alarm(int) {
+    tell_where("a hang (the run did not end within the alarm's time)");
+    std::_Exit(3);
+}
+
 void fail_once(const std::string& what) {
     if (!first_failure_reported) {
         first_failure_reported = true;
-        ADD_FAILURE() << what << " (session " << tally.sessions << ", poll " << polls_done
-                      << ", turn " << turn_number << ", side " << current_player << ")";
+        ADD_FAILURE() << what << " (seed " << current_seed << ", poll " << polls_done << ", turn "
+                      << turn_number << ", side " << current_player
+                      << "); replay it with: " << replay_command;
     }
 }
 
@@ -135,6 +190,52 @@ void check_cells() {
     }
 }
 
+// The state the checks look at. Most polls come in the game's pauses, where nothing changes: the
+// checks of a state they have already passed would pass again, so only a changed state is checked
+// anew (the unit counts it found are kept for the checks that follow the polls).
+struct checked_state {
+    cell cells[board_cols][board_rows];
+    Uint16 terrain[board_rows][board_cols];
+    square selected;
+    int side;
+    int won;
+};
+
+checked_state last_checked;
+bool last_checked_valid = false;
+int units_of_side[2] = {0, 0};
+
+// The terrain map is a plain 16-bit software surface: its rows are read as they are.
+const Uint8* terrain_row(int row) {
+    return static_cast<const Uint8*>(terrain_map->pixels) + row * terrain_map->pitch;
+}
+
+bool state_changed() {
+    if (!last_checked_valid || std::memcmp(board, last_checked.cells, sizeof board) != 0 ||
+        selection.col != last_checked.selected.col || selection.row != last_checked.selected.row ||
+        current_player != last_checked.side || winner != last_checked.won) {
+        return true;
+    }
+    for (int row = 0; row < board_rows; ++row) {
+        if (std::memcmp(terrain_row(row), last_checked.terrain[row],
+                        sizeof last_checked.terrain[row]) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void keep_checked_state() {
+    std::memcpy(last_checked.cells, board, sizeof board);
+    for (int row = 0; row < board_rows; ++row) {
+        std::memcpy(last_checked.terrain[row], terrain_row(row), sizeof last_checked.terrain[row]);
+    }
+    last_checked.selected = selection;
+    last_checked.side = current_player;
+    last_checked.won = winner;
+    last_checked_valid = true;
+}
+
 void check_turn_state() {
     if (selection.col != -1) {
         if (!on_board(selection.col, selection.row)) {
@@ -152,11 +253,11 @@ void check_turn_state() {
     if (winner != -1 && winner != side_dark && winner != side_light) {
         fail_once("winner is " + std::to_string(winner));
     }
-    if (winner != -1 && count_units_of(1 - winner) != 0) {
+    if (winner != -1 && units_of_side[1 - winner] != 0) {
         fail_once("a winner while the other side still has units");
     }
     // A side without units has lost by the time the move that took its last unit is done.
-    bool a_side_empty = count_units_of(side_dark) == 0 || count_units_of(side_light) == 0;
+    bool a_side_empty = units_of_side[side_dark] == 0 || units_of_side[side_light] == 0;
     if (a_side_empty && winner == -1) {
         if (side_empty_since < 0) {
             side_empty_since = polls_done;
@@ -203,10 +304,15 @@ void schedule_junk() {
 }
 
 void storm_title() {
-    // Enough games played: ask to leave.
-    // Enough games played: ask to leave (the credits page needs its (A) first).
-    if (tally.games >= wanted_games) {
-        schedule_key(chance(2) == 0 ? SDLK_ESCAPE : SDLK_z);
+    // The run's game played: ask to leave (the credits page needs its (A) first).
+    if (session_games >= 1) {
+        if (on_credits) {
+            schedule_key(SDLK_z);
+        } else if (chance(2) == 0) {
+            schedule_key(SDLK_ESCAPE);
+        } else {
+            schedule_shoulders();
+        }
         return;
     }
     int roll = chance(200);
@@ -227,8 +333,8 @@ void storm_game() {
     bool human_turn = player_is_cpu[current_player] == 0 && winner == -1;
     bool both_human = player_is_cpu[0] == 0 && player_is_cpu[1] == 0;
     // The quit request is rare, or the computer's games would seldom end; two random humans
-    // never would, so their games are quit sooner. Past the wanted number, every game is.
-    int quit_odds = tally.games >= wanted_games ? 50 : (both_human ? 4000 : 60000);
+    // never would, so their games are quit sooner.
+    int quit_odds = both_human ? 4000 : 60000;
     if (chance(quit_odds) == 0) {
         if (chance(2) == 0) {
             schedule_key(SDLK_ESCAPE);
@@ -286,14 +392,21 @@ void after_every_poll() {
         in_game = true;
         ++tally.games;
         last_turn_seen = 0;
+        ++session_games;
         last_winner = -1;
         side_empty_since = -1;
+        last_checked_valid = false;
         if (count_units_of(side_dark) != 8 || count_units_of(side_light) != 8) {
             fail_once("a game did not begin with eight units a side");
         }
     }
     if (in_game) {
-        check_cells();
+        if (state_changed()) {
+            check_cells();
+            units_of_side[side_dark] = count_units_of(side_dark);
+            units_of_side[side_light] = count_units_of(side_light);
+            keep_checked_state();
+        }
         check_turn_state();
         ++tally.checks;
     }
@@ -330,30 +443,68 @@ long environment_number(const char* name, long fallback) {
     return std::strtol(text, nullptr, 10);
 }
 
-// One run of the whole program, from start-up to leaving the title menu.
+// One run of the whole program, from start-up through one game to leaving the title menu, all
+// of it from the one seed: it starts as a fresh program would, with nothing held, the cursor at
+// (0, 0) and the volume at its start value, whatever the run before it left.
 void run_session(unsigned seed) {
     ++tally.sessions;
+    current_seed = seed;
+    set_replay_command(seed);
+    storm.seed(seed);
+    session_games = 0;
     use_headless_drivers();
     std::string directory = enter_fresh_directory(true);
     use_virtual_sources(seed);
+    clear_input();
+    cursor_col = 0;
+    cursor_row = 0;
+    sound_volume = volume_start;
     event_source = storm_events;
     poll_hook = after_every_poll;
     poll_open = false;
     in_game = false;
+    on_credits = false;
+    last_checked_valid = false;
     turn_number = 0;
+    bool failed_before = ::testing::Test::HasFailure();
+    alarm(session_alarm_seconds);
     run_program();
+    alarm(0);
     poll_hook = nullptr;
     clear_script();
     tick_source = SDL_GetTicks;
     event_source = SDL_PollEvent;
     // Every session ends through the title menu: with option 5 or a quit request.
     std::vector<std::string> log = read_lines("logfile.txt");
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ("Shutting down logfile and exiting game.", log.back());
+    EXPECT_FALSE(log.empty()) << "no log; replay with: " << replay_command;
+    if (!log.empty()) {
+        EXPECT_EQ("Shutting down logfile and exiting game.", log.back())
+            << "replay with: " << replay_command;
+    }
     std::remove((directory + "/logfile.txt").c_str());
     std::remove((directory + "/Data").c_str());
-    ASSERT_EQ(0, chdir("/"));
+    EXPECT_EQ(0, chdir("/"));
     rmdir(directory.c_str());
+#if defined(__SANITIZE_ADDRESS__)
+    // Everything the run allocated is released by its shut-down, so the memory in use after a
+    // run is the same after every run. A full leak check (a scan of the whole heap) costs about
+    // as much as a short run: it is made when that memory has grown beyond what it ever was
+    // after a run, so that a leak is still reported with the run that made it.
+    static size_t most_in_use = 0;
+    size_t in_use = __sanitizer_get_current_allocated_bytes();
+    if (in_use > most_in_use) {
+        if (most_in_use != 0 && __lsan_do_recoverable_leak_check() != 0) {
+            fail_once("memory leaked over the run (the report is above)");
+        }
+        most_in_use = in_use;
+    }
+#endif
+    // A failure found elsewhere (by the harness: a game still waiting for input; or the log)
+    // names its run here.
+    if (::testing::Test::HasFailure() && !failed_before && !first_failure_reported) {
+        first_failure_reported = true;
+        tell_where("the failure above came", "by the end of the run,");
+    }
 }
 
 bool data_present() {
@@ -378,20 +529,39 @@ TEST(Soak, StormsOfKeysAndButtonsNeverBreakTheGame) {
     if (!data_present()) {
         GTEST_SKIP() << "Data/ is not complete yet";
     }
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(on_sanitizer_death);
+#endif
+    std::signal(SIGALRM, on_alarm);
+    long replay = environment_number("CORVANTH_SOAK_REPLAY", -1);
+    if (replay >= 0) {
+        run_session(static_cast<unsigned>(replay));
+        std::printf("soak: the run of seed %ld: %ld games, %ld human side turns, %ld visits to "
+                    "the credits, %ld polls\n",
+                    replay, tally.games, tally.human_turns, tally.credits, tally.polls);
+        return;
+    }
     wanted_games = environment_number("CORVANTH_SOAK_GAMES", default_games);
-    unsigned seed = static_cast<unsigned>(environment_number("CORVANTH_SOAK_SEED", 1));
-    storm.seed(seed);
+    unsigned first = static_cast<unsigned>(environment_number("CORVANTH_SOAK_SEED", 1));
+    unsigned step = static_cast<unsigned>(environment_number("CORVANTH_SOAK_SEED_STEP", 1));
+    unsigned seed = first;
+    constexpr long progress_every = 1000;
     while (tally.games < wanted_games && !first_failure_reported) {
-        run_session(seed + static_cast<unsigned>(tally.sessions));
-        if (HasFatalFailure()) {
-            return;
+        run_session(seed);
+        seed += step;
+        if (tally.sessions % progress_every == 0) {
+            std::printf("soak: %ld runs, %ld games so far\n", tally.sessions, tally.games);
+            std::fflush(stdout);
         }
     }
-    std::printf("soak: %ld sessions, %ld games (%ld won, %ld quit), %ld human side turns, %ld "
-                "visits to the credits, %ld polls, %ld checks, %ld events\n",
-                tally.sessions, tally.games, tally.won, tally.quit, tally.human_turns,
-                tally.credits, tally.polls, tally.checks, tally.events);
+    std::printf("soak: seeds %u to %u step %u: %ld sessions, %ld games (%ld won, %ld quit), %ld "
+                "human side turns, %ld visits to the credits, %ld polls, %ld checks, %ld events\n",
+                first, seed - step, step, tally.sessions, tally.games, tally.won, tally.quit,
+                tally.human_turns, tally.credits, tally.polls, tally.checks, tally.events);
     EXPECT_GE(tally.games, wanted_games);
+    if (tally.games < steering_shown_after) {
+        return;
+    }
     // The storm is steered so that games are also played to their end, not only quit.
     EXPECT_GT(tally.won, 0);
     EXPECT_GT(tally.quit, 0);

@@ -27,6 +27,7 @@ struct poll_record {
     int selected_col;
     bool panel;
     int cursor_col;
+    Uint32 time;
 };
 
 std::vector<poll_record> records;
@@ -63,7 +64,7 @@ void record_poll() {
         set_up_board = nullptr;
     }
     records.push_back({polls_done - first_poll, current_player, turn_number, units_to_move,
-                       selection.col, panel_shown(), cursor_col});
+                       selection.col, panel_shown(), cursor_col, virtual_now});
     if (polls_done - first_poll > stuck_after) {
         end_a_stuck_game();
     }
@@ -251,7 +252,17 @@ TEST_F(Turn, AHumanWinShowsTheVictoryPanelWithoutAnotherBanner) {
     for (const poll_record& r : records) {
         EXPECT_EQ(side_dark, r.player) << "no banner of the Light's";
     }
-    EXPECT_FALSE(at_poll(1000).panel);
+    // The attack's 700 ms and the victory's 350 ms pass before the panel shows.
+    Uint32 attacked = after_pass(360).time;
+    Uint32 first_panel = 0;
+    for (const poll_record& r : records) {
+        if (r.poll > 360 && r.panel) {
+            first_panel = r.time;
+            break;
+        }
+    }
+    EXPECT_GE(first_panel - attacked, 1050u);
+    EXPECT_LT(first_panel - attacked, 1100u);
     EXPECT_TRUE(at_poll(1500).panel);
 }
 

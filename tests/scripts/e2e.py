@@ -4,16 +4,20 @@ sent through the X server (xdotool), screenshots taken from it (ImageMagick's im
 compared with what the pictures in Data/ must put on the screen, and the sound the mixer plays
 captured through SDL's disk audio driver.
 
-    e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR...
+    e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR... [--sdl=sdl12-compat]
 
-SCENARIO is title, volume, humans, computer, faults, memcheck, startup or wine_faults; FLAVOUR is
-desktop (the program "corvanth"), handheld ("corvanth-handheld") or windows ("corvanth.exe", run
-by wine in a copy of the prefix that CORVANTH_WINE_PREFIX names, see wine.py). Exit status 0 when every check held, 1 when one
-failed (the run's directory, with screenshots and logs, is kept and named then), 77 when the
-programs or the data are not there to test.
+SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, scale, startup or
+wine_faults; FLAVOUR is desktop (the program "corvanth"), handheld ("corvanth-handheld") or
+windows ("corvanth.exe", run by wine in a copy of the prefix that CORVANTH_WINE_PREFIX names, see
+wine.py). --sdl=sdl12-compat runs
+the programs on Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat,
+which newer systems ship in place of SDL 1.2), chosen at run time through the library path. Exit status 0 when every check
+held, 1 when one failed (the run's directory, with screenshots and logs, is kept and named then),
+77 when the programs or the data are not there to test.
 
 Run with Debian's /usr/bin/python3 (python3-pil)."""
 
+import glob
 import heapq
 import io
 import math
@@ -95,16 +99,32 @@ COMPUTER_GAME_TIMEOUT = 20 * 60
 # X screen wine reports 5-5-5).
 WINE_SCREEN = '400x320x24'
 
-KEY_HOLD = 0.15
-KEY_GAP = 0.15
+
+# A key is held until its effect shows or, when the effect only comes with the release, until
+# the game has run on long enough to have polled with the key down (see Run.press): this much
+# processor time or this many turns on a processor of its main thread, but at least KEY_HOLD_MIN
+# and, should neither show, at most KEY_HOLD_MAX.
+KEY_HOLD_MIN = 0.1
+KEY_HOLD_MAX = 3.0
+GAME_RAN_CPU = 0.025
+GAME_RAN_SLICES = 5
+# The longest pause of the rules (an attack's or a clearing's 700 ms, with margin).
+LONGEST_PAUSE = 0.8
 
 # The mixer's output as the disk driver writes it: signed 16-bit stereo at 11025 Hz.
 AUDIO_RATE = 11025
 AUDIO_FRAME = 4
+# The loudness of the music is measured over this much of its newest sound.
+LOUDNESS_SPAN = 0.35
 
 
 class Failure(Exception):
     pass
+
+
+class LostWay(Failure):
+    """The two humans' walk found no fight on its board: a fault of the test's walk, not of the
+    game, since the program makes its board at random from the time."""
 
 
 class Skip(Exception):
@@ -245,8 +265,21 @@ def read_board(shot, pictures):
     return board
 
 
-def cursor_mismatch(shot, square, picture, mask):
-    """Pixels of the cursor picture, under mask, that the screen does not show around square."""
+def threatened_squares(shot):
+    """The squares that show the highlight of a threatened enemy."""
+    found = set()
+    for row in range(12):
+        for col in range(20):
+            colours = shot.crop(board_square_box(col, row)).getcolors(256) or []
+            if any(c == COLOUR_THREAT and n >= 16 for n, c in colours):
+                found.add((col, row))
+    return found
+
+
+def cursor_mismatch(shot, square, picture, mask, threatened=frozenset()):
+    """Pixels of the cursor picture, under mask, that the screen does not show around square.
+    The picture's outer ring lies on the edges of the neighbouring squares: where one of them is
+    a threatened enemy, its highlight and sprite, painted after the cursor, cover that part."""
     col, row = square
     x, y = col * 16 - 1, row * 16 + 13
     region = Image.new('RGB', (18, 18), KEY)
@@ -254,12 +287,20 @@ def cursor_mismatch(shot, square, picture, mask):
     diff = ImageChops.difference(region, picture)
     r, g, b = diff.split()
     differs = ImageChops.lighter(ImageChops.lighter(r, g), b).point(lambda v: 255 if v else 0)
+    mask = mask.copy()
+    for dc in (-1, 0, 1):
+        for dr in (-1, 0, 1):
+            if (dc or dr) and (col + dc, row + dr) in threatened:
+                left, right = {-1: (0, 1), 0: (1, 17), 1: (17, 18)}[dc]
+                top, bottom = {-1: (0, 1), 0: (1, 17), 1: (17, 18)}[dr]
+                mask.paste(0, (left, top, right, bottom))
     return ImageChops.multiply(differs, mask).histogram()[255]
 
 
 def cursor_masks(picture):
     """What of the cursor picture must show, by board row: all of it, or only its outer ring,
-    since the highlight of a threatened enemy is painted over the square after the cursor. On
+    since the highlight of a threatened enemy is painted over the square after the cursor (and
+    its neighbours' highlights may cover parts of the ring, see cursor_mismatch). On
     board row 0 the black line under the top bar covers the picture's top row; on row 11 the
     balance bar, drawn after the cursor, covers its bottom row."""
     whole = key_mask(picture)
@@ -285,10 +326,12 @@ def find_cursor(shot, pictures, expected=None):
     square is looked at first."""
     squares = [expected] if expected else []
     squares += [(c, r) for r in range(12) for c in range(20)]
+    threatened = threatened_squares(shot)
     for square in squares:
         for name, picture in (('cursor', pictures.cursor), ('move', pictures.move_cursor)):
             masks = pictures.cursor_masks[name][square[1]]
-            if any(cursor_mismatch(shot, square, picture, mask) <= 2 for mask in masks):
+            if any(cursor_mismatch(shot, square, picture, mask, threatened) <= 2
+                   for mask in masks):
                 return square, name
     return None, None
 
@@ -403,8 +446,9 @@ class Display:
         number_file = os.path.join(work, 'display-number')
         with open(number_file, 'w') as out, open(os.path.join(work, 'xvfb.log'), 'w') as log:
             # -displayfd: the server picks a free display itself and tells its number.
-            # Auto-repeat is put a minute off: on a loaded machine a key held for a moment could
-            # otherwise repeat, and the game would see two presses where a person made one.
+            # Auto-repeat is put a minute off: keys are held until their effect shows, and SDL
+            # 1.2 tells a repeat from a new press only by its release and press arriving
+            # together, which a busy machine can split.
             self.process = subprocess.Popen(
                 ['Xvfb', '-displayfd', str(out.fileno()), '-screen', '0', geometry,
                  '-nolisten', 'tcp', '-noreset', '-ardelay', '60000', '-arinterval', '60000'],
@@ -422,9 +466,8 @@ class Display:
         if not number:
             raise Failure('Xvfb gave no display number')
         self.name = ':' + number
-        # Where the game's 320 x 240 picture is on the screen: at the top left, but for a wine
-        # window, whose frame wine draws itself.
-        self.origin = (0, 0)
+        # The part of the screen that shot() gives: all of it, or a box (left, top, right, bottom).
+        self.box = None
         # Keys go to the window under the pointer (no window manager, focus follows it).
         self.xdotool('mousemove', '160', '120')
 
@@ -441,19 +484,26 @@ class Display:
         data = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], env=self.env(),
                               check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               timeout=60).stdout
-        shot = Image.open(io.BytesIO(data))
-        if shot.size != (320, 240):
-            x, y = self.origin
-            shot = shot.crop((x, y, x + 320, y + 240))
-        return canonical(shot)
+        shot = canonical(Image.open(io.BytesIO(data)))
+        return shot.crop(self.box) if self.box else shot
 
-    def press(self, key, hold=KEY_HOLD):
-        """Down, held a little (the game polls in a busy loop, but a press and its release in
-        the same poll would cancel out), up."""
-        self.xdotool('keydown', key)
-        time.sleep(hold)
-        self.xdotool('keyup', key)
-        time.sleep(KEY_GAP)
+    def window_box(self):
+        """Where the program's window lies on the screen: (left, top, right, bottom)."""
+        found = subprocess.run(['xdotool', 'search', '--name', '^Corvanth$',
+                                'getwindowgeometry', '--shell'], env=self.env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               universal_newlines=True, timeout=30).stdout
+        values = dict(line.split('=', 1) for line in found.split() if '=' in line)
+        if 'WIDTH' not in values:
+            return None
+        x, y = int(values['X']), int(values['Y'])
+        return (x, y, x + int(values['WIDTH']), y + int(values['HEIGHT']))
+
+    def key(self, key, down):
+        """One key event through the X server; xdotool returns once the server has taken it
+        (its connection closes with a round trip), so the event is then on its way to the
+        game."""
+        self.xdotool('keydown' if down else 'keyup', key)
 
     def stop(self):
         if self.process.poll() is None:
@@ -466,10 +516,14 @@ class Display:
 
 
 class Run:
-    """One run of a program in a fresh directory that holds nothing but Data/."""
+    """One run of a program in a fresh directory that holds nothing but Data/ (by default the
+    shipped one; data= names another). Everything the program will find is in place before it
+    starts: a file made after the start could come too late for a program that reaches it
+    first. Scenario.run(..., start=False) leaves the start to the caller, for more set-up."""
 
     def __init__(self, scenario, name, flavour, env=None, display=None, audio='disk',
-                 data_link=True, wrapper=None, as_user=None, program=None, null_sound=True):
+                 data=None, data_link=True, wrapper=None, as_user=None, program=None,
+                 args=(), null_sound=True):
         self.scenario = scenario
         self.flavour = flavour
         self.base = os.path.join(scenario.work, name)
@@ -480,7 +534,7 @@ class Run:
         self.dir = os.path.join(self.base, 'run')
         os.makedirs(self.dir)
         if data_link:
-            os.symlink(scenario.data, os.path.join(self.dir, 'Data'))
+            os.symlink(data or scenario.data, os.path.join(self.dir, 'Data'))
         self.log_path = os.path.join(self.dir, 'logfile.txt')
         self.display = display
         self.audio_path = os.path.join(self.base, 'audio.raw')
@@ -506,9 +560,13 @@ class Run:
             self.fifo = None
             if audio is not None:
                 run_env['SDL_AUDIODRIVER'] = audio
+        if scenario.sdl_library_dir:
+            run_env['LD_LIBRARY_PATH'] = ':'.join(
+                d for d in (scenario.sdl_library_dir, run_env.get('LD_LIBRARY_PATH')) if d)
         command = [program or os.path.join(scenario.build, PROGRAMS[flavour])]
         if flavour == 'windows':
             command = self.under_wine(run_env, command[0], null_sound)
+        command += list(args)
         if env:
             run_env.update(env)
         self.output_path = os.path.join(self.base, 'output.txt')
@@ -517,10 +575,18 @@ class Run:
         if as_user is not None:
             command = ['setpriv', '--reuid=%d' % as_user, '--regid=%d' % as_user,
                        '--clear-groups'] + command
+        self.command = command
+        self.env = run_env
+        self.process = None
+        self.pid = None
+
+    def start(self):
         with open(self.output_path, 'w') as output:
-            self.process = subprocess.Popen(command, cwd=self.dir, env=run_env, stdout=output,
-                                            stderr=subprocess.STDOUT,
+            self.process = subprocess.Popen(self.command, cwd=self.dir, env=self.env,
+                                            stdout=output, stderr=subprocess.STDOUT,
                                             start_new_session=True)
+        self.started = time.time()
+        return self
 
     def under_wine(self, run_env, program, null_sound):
         """The program beside Data/, as players have it (SDL's entry glue writes stdout.txt and
@@ -561,7 +627,7 @@ class Run:
                     continue
                 origin = (int(values['X']), int(values['Y']))
                 if origin == last:
-                    self.display.origin = origin
+                    self.display.box = origin + (origin[0] + 320, origin[1] + 240)
                     return
                 last = origin
             if self.process.poll() is not None:
@@ -644,7 +710,7 @@ class Run:
         self.check_line_ends()
 
     def stop(self):
-        if self.process.poll() is None:
+        if self.process is not None and self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         if self.audio_reader is not None and self.audio_reader.poll() is None:
@@ -659,9 +725,9 @@ class Run:
         self.audio_reader = subprocess.Popen(['cat', self.fifo],
                                              stdout=open(self.audio_path, 'wb'))
 
-    def recent_loudness(self, seconds=0.35):
+    def recent_loudness(self, seconds=None):
         """RMS of the newest samples the mixer wrote."""
-        frames = int(seconds * AUDIO_RATE)
+        frames = int((seconds or LOUDNESS_SPAN) * AUDIO_RATE)
         with open(self.audio_path, 'rb') as f:
             f.seek(0, os.SEEK_END)
             size = f.tell() - f.tell() % AUDIO_FRAME
@@ -674,6 +740,28 @@ class Run:
 
     def audio_bytes(self):
         return os.path.getsize(self.audio_path)
+
+    def wait_sound(self, seconds, timeout=SCREEN_TIMEOUT):
+        """Waits until the mixer has written `seconds` of sound more than it had now: sound mixed
+        after anything the game did before the call."""
+        wanted = self.audio_bytes() + int(seconds * AUDIO_RATE) * AUDIO_FRAME
+        deadline = time.time() + timeout
+        while self.audio_bytes() < wanted:
+            if self.process.poll() is not None:
+                raise Failure('%s ended (status %s) while its sound was awaited' %
+                              (self.flavour, self.process.returncode))
+            if time.time() > deadline:
+                raise Failure('the mixer wrote less than %.1f s of sound in %d s' %
+                              (seconds, timeout))
+            time.sleep(0.05)
+
+    def loudness_after(self, key):
+        """The loudness of the sound mixed after key was pressed, held until the game had
+        surely seen it (the volume keys act on the press), and released: the newest samples
+        once more than the mixer's buffers plus the measured span came after the release."""
+        self.press(key)
+        self.wait_sound(0.5 + LOUDNESS_SPAN)
+        return self.recent_loudness()
 
     # The screen.
 
@@ -698,14 +786,122 @@ class Run:
         path = self.scenario.keep(shot, what) if keep else None
         raise Failure('no %s after %d s: %s (screenshot %s)' % (what, timeout, problem, path))
 
-    def press(self, key, hold=KEY_HOLD):
-        self.display.press(key, hold)
+    # Keys. The game acts on a key's press when it polls; some of its waits end only with the
+    # release that follows ("a fresh press"), and a press whose release comes in the same poll
+    # leaves no action behind. On a busy machine the game may not poll for a long while, so a
+    # key is held until its effect shows, or until the game has visibly run on since the press.
+
+    def game_pid(self):
+        """The game's own process: the one started, or under a tracer that forks it (strace -f)
+        the newest process of the run's session."""
+        if self.pid is None:
+            newest = self.process.pid
+            for entry in os.listdir('/proc'):
+                if not entry.isdigit():
+                    continue
+                try:
+                    with open('/proc/%s/stat' % entry) as f:
+                        fields = f.read().rsplit(')', 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[3]) == self.process.pid and int(entry) > newest:
+                    newest = int(entry)
+            if newest != self.process.pid or self.wrapper_name() != 'strace':
+                self.pid = newest
+            return newest
+        return self.pid
+
+    def wrapper_name(self):
+        return os.path.basename(self.command[0])
+
+    def slowness(self):
+        """How many times slower than itself the program runs: valgrind's memcheck runs it tens
+        of times slower."""
+        return 20 if self.wrapper_name() == 'valgrind' else 1
+
+    def main_thread_ran(self):
+        """Processor time (s) and turns on a processor so far of the game's main thread."""
+        pid = self.game_pid()
+        try:
+            with open('/proc/%d/task/%d/schedstat' % (pid, pid)) as f:
+                on_cpu, _, slices = f.read().split()[:3]
+        except (OSError, ValueError):
+            return None
+        return int(on_cpu) / 1e9, int(slices)
+
+    def game_ran_since(self, since):
+        """Whether the game's main thread has run on since `since` (a main_thread_ran()) long
+        enough to have made a few passes of its loops (under valgrind, which runs the program
+        tens of times slower, twenty times as long)."""
+        now = self.main_thread_ran()
+        if now is None or since is None:
+            return self.process.poll() is not None
+        return now[0] - since[0] >= GAME_RAN_CPU * self.slowness() or \
+            now[1] - since[1] >= GAME_RAN_SLICES * self.slowness()
+
+    def wait_game_ran(self, since=None):
+        """Waits until the game's main thread has run on since `since` (now when None) for long
+        enough to have polled its input: it polls on every pass of every loop. Returns whether
+        it did within KEY_HOLD_MAX."""
+        start = time.time()
+        since = since or self.main_thread_ran()
+        while True:
+            if time.time() - start >= KEY_HOLD_MIN and self.game_ran_since(since):
+                return True
+            if time.time() - start > KEY_HOLD_MAX * self.slowness():
+                return False
+            time.sleep(0.02)
+
+    def press(self, key, shows=None, what=None, timeout=SCREEN_TIMEOUT):
+        """Presses key and holds it: with shows, until shows(screenshot) gives None (the press's
+        own effect, or the program's end); otherwise until the game has run on long enough to
+        see it. Then releases it. Returns the screenshot that showed the effect."""
+        self.display.key(key, True)
+        shot = None
+        try:
+            if shows is None:
+                self.wait_game_ran()
+            else:
+                deadline = time.time() + timeout
+                while self.process.poll() is None:
+                    shot = self.display.shot()
+                    problem = shows(shot)
+                    if problem is None:
+                        break
+                    if time.time() > deadline:
+                        path = self.scenario.keep(shot, 'no effect of ' + key)
+                        raise Failure('%s held for %d s had no effect: no %s: %s (screenshot %s)'
+                                      % (key, timeout, what, problem, path))
+                    time.sleep(0.1)
+        finally:
+            self.display.key(key, False)
+        return shot
+
+    def changed_from(self, before, box=(0, 0, 320, 240)):
+        """A check for press(shows=...): the screen differs from `before` within box."""
+        def check(shot):
+            if differing_pixels(shot, before, box) == 0:
+                return 'the screen has not changed'
+            return None
+        return check
+
+
+def sdl12_compat_directory():
+    """The directory into which Debian's libsdl1.2-compat installs its libSDL-1.2.so.0."""
+    listing = subprocess.run(['dpkg', '-L', 'libsdl1.2-compat'], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, universal_newlines=True).stdout
+    for path in listing.split('\n'):
+        if os.path.basename(path) == 'libSDL-1.2.so.0' and os.path.exists(path):
+            return os.path.dirname(path)
+    raise Failure('libsdl1.2-compat is not installed (scripts/install-deps test installs it)')
 
 
 class Scenario:
-    def __init__(self, build, source):
+    def __init__(self, build, source, sdl=None):
         self.build = build
         self.source = source
+        self.sdl = sdl
+        self.sdl_library_dir = None
         self.data = os.path.realpath(os.environ.get('CORVANTH_DATA',
                                                     os.path.join(source, 'Data')))
         self.work = tempfile.mkdtemp(prefix='corvanth-e2e-')
@@ -740,6 +936,8 @@ class Scenario:
                 raise Failure('%s is missing (scripts/install-deps test installs it)' % tool)
         if 'windows' in flavours and not os.access(wine.WINE, os.X_OK):
             raise Failure('%s is missing (scripts/install-deps windows installs it)' % wine.WINE)
+        if self.sdl == 'sdl12-compat':
+            self.sdl_library_dir = sdl12_compat_directory()
         self.pictures = Pictures(self.data)
 
     def display(self, geometry='320x240x16'):
@@ -747,10 +945,10 @@ class Scenario:
         self.displays.append(d)
         return d
 
-    def run(self, *args, **kwargs):
+    def run(self, *args, start=True, **kwargs):
         r = Run(self, *args, **kwargs)
         self.runs.append(r)
-        return r
+        return r.start() if start else r
 
     def keep(self, shot, what):
         if shot is None:
@@ -794,14 +992,15 @@ def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP
 
 
 def choose_option(run, option, confirm=True):
-    """From option 0 on the title page: (B) until the option shows, then (A)."""
+    """From option 0 on the title page: (B) until the option shows, then (A), held until the
+    title page goes (or the program ends)."""
     pictures = run.scenario.pictures
     for shown in range(1, option + 1):
-        run.press('x')
-        run.wait_screen(lambda s, c=shown: check_title_page(s, pictures, c),
-                        'title page option %d' % shown)
+        run.press('x', shows=lambda s, c=shown: check_title_page(s, pictures, c),
+                  what='title page option %d' % shown)
     if confirm:
-        run.press('z')
+        run.press('z', shows=lambda s: None if check_title_page(s, pictures, option) else
+                  'the title page stays', what='end of the title page')
 
 
 def leave_through_option_5(run):
@@ -851,25 +1050,38 @@ def scenario_title(scenario, flavour):
                          check_loading=flavour != 'windows', wrapper=wrapper)
     # Six presses of (B) walk through the options and back to the first.
     for step in range(1, 7):
-        run.press('x')
-        run.wait_screen(lambda s, c=step % 6: check_title_page(s, pictures, c),
-                        'title page option %d' % (step % 6))
-    # Select does nothing here.
+        run.press('x', shows=lambda s, c=step % 6: check_title_page(s, pictures, c),
+                  what='title page option %d' % (step % 6))
+    # (B) held on moves on by one option only: the title menu clears the input after it.
+    run.display.key('x', True)
+    try:
+        run.wait_screen(lambda s: check_title_page(s, pictures, 1), 'title page option 1')
+        run.wait_game_ran()
+    finally:
+        run.display.key('x', False)
+    run.wait_game_ran()
+    problem = check_title_page(run.display.shot(), pictures, 1)
+    if problem:
+        raise Failure('(B) held down moved on more than once: ' + problem)
+    for step in range(2, 7):
+        run.press('x', shows=lambda s, c=step % 6: check_title_page(s, pictures, c),
+                  what='title page option %d' % (step % 6))
+    # Select does nothing here: the page stays while the game runs on after it.
     run.press('Tab')
-    time.sleep(0.5)
+    run.wait_game_ran()
     problem = check_title_page(run.display.shot(), pictures, 0)
     if problem:
         raise Failure('Tab changed the title page: ' + problem)
-    # The credits, and back to the title page at its first option.
+    # The credits, and back to the title page at its first option; (B) does not close them.
     choose_option(run, 4)
     run.wait_screen(lambda s: check_credits_page(s, pictures), 'credits page')
     run.press('x')
-    time.sleep(0.5)
+    run.wait_game_ran()
     problem = check_credits_page(run.display.shot(), pictures)
     if problem:
         raise Failure('(B) closed the credits page: ' + problem)
-    run.press('z')
-    run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page after the credits')
+    run.press('z', shows=lambda s: check_title_page(s, pictures, 0),
+              what='title page after the credits')
     status = leave_through_option_5(run)
     if wrapper:
         check_hand_over(trace)
@@ -880,11 +1092,57 @@ def scenario_title(scenario, flavour):
     return 'status %d' % status
 
 
+def traced_program_pid(run):
+    """The program's own process under strace: strace's child."""
+    deadline = time.time() + STARTUP_TIMEOUT
+    while time.time() < deadline:
+        with open('/proc/%d/task/%d/children' % (run.process.pid, run.process.pid)) as f:
+            children = f.read().split()
+        if children:
+            return int(children[0])
+        time.sleep(0.1)
+    raise Failure('strace started no program')
+
+
+def scenario_stop(scenario, flavour):
+    """SIGTERM to the real program during a human's turn on the board: it ends through its
+    normal shut-down with status 0, without a victory panel, with nothing of it left running,
+    and the handheld program does not hand over to its menu program (the system asked it to
+    end, not the players)."""
+    wrapper = None
+    trace = os.path.join(scenario.work, flavour + '-stop-strace.txt')
+    if flavour == 'handheld' and shutil.which('strace'):
+        wrapper = ['strace', '-f', '-qq', '-e', 'trace=chdir,execve', '-o', trace]
+    run = start_to_title(scenario, flavour + '-stop', flavour, wrapper=wrapper)
+    choose_option(run, 0)
+    run.wait_log('New game started.', SCREEN_TIMEOUT)
+    Humans(run).dismiss_banner()
+    run.wait_screen(lambda s: None if not panel_shown(s) and check_board_view(s) is None
+                    else 'no board view', 'board view')
+    program = traced_program_pid(run) if wrapper else run.process.pid
+    os.kill(program, signal.SIGTERM)
+    status = run.wait_exit()
+    run.check_normal_end(status)
+    try:
+        os.killpg(run.process.pid, 0)
+        raise Failure('a process of the program is still running')
+    except ProcessLookupError:
+        pass
+    if wrapper:
+        with open(trace) as f:
+            text = f.read()
+        if 'gp2xmenu' in text or 'chdir("/usr/gp2x")' in text:
+            raise Failure('the handheld program handed over after SIGTERM:\n' + text[-2000:])
+    elif flavour == 'handheld':
+        note('strace is not installed: the absence of a hand-over was not watched')
+    return 'status %d after SIGTERM on the board' % status
+
+
 def scenario_volume(scenario, flavour):
     """The title music, captured through the disk driver: Page Down until it falls silent (8
     presses from the start volume 64), Page Up brings it back."""
     run = start_to_title(scenario, flavour + '-volume', flavour)
-    time.sleep(1.5)
+    run.wait_sound(1.5)
     levels = [run.recent_loudness()]
     if levels[0] < 50:
         raise Failure('the title music is not heard: RMS %.1f' % levels[0])
@@ -892,27 +1150,19 @@ def scenario_volume(scenario, flavour):
     while levels[-1] > 0.5:
         if presses == 12:
             raise Failure('still not silent after 12 presses of Page Down: %s' % levels)
-        run.press('Next')
+        levels.append(run.loudness_after('Next'))
         presses += 1
-        time.sleep(0.8)
-        levels.append(run.recent_loudness())
     if presses != 8:
         raise Failure('silent after %d presses of Page Down, not 8: RMS %s' %
                       (presses, ['%.0f' % v for v in levels]))
     # Silence stays silence: the volume is at its floor.
-    run.press('Next')
-    time.sleep(0.8)
-    if run.recent_loudness() > 0.5:
+    if run.loudness_after('Next') > 0.5:
         raise Failure('a ninth Page Down brought sound back')
-    run.press('Prior')
-    time.sleep(0.8)
-    back = run.recent_loudness()
+    back = run.loudness_after('Prior')
     if back < 5:
         raise Failure('Page Up did not bring the music back: RMS %.1f' % back)
-    growing = run.audio_bytes()
-    time.sleep(1.0)
-    if run.audio_bytes() <= growing:
-        raise Failure('the mixer stopped writing sound')
+    # The mixer goes on writing.
+    run.wait_sound(1.0)
     leave_through_option_5(run)
     return 'RMS by press: %s; after Page Up %.0f' % (' '.join('%.0f' % v for v in levels), back)
 
@@ -931,8 +1181,10 @@ def scenario_computer(scenario, flavour):
     note('%s: the computer game took %.0f s' % (flavour, duration))
     if duration > 600:
         note('%s: the computer game took over 10 minutes' % flavour)
+    # The panel waits for a fresh press: it goes with the release.
     run.press('z')
-    run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page after the victory')
+    run.wait_screen(lambda s: check_title_page(s, pictures, 0),
+                    'title page after the victory (the press of z was lost?)')
     leave_through_option_5(run)
     return 'the computer game took %.0f s; %s' % (duration, victory)
 
@@ -1043,6 +1295,8 @@ class Humans:
         self.last_shot = None
         self.banner_lines = []
         self.banner_presses = []
+        # Whether the turn was ended with Tab, whose action outlives its release.
+        self.after_tab = False
 
     def shot_board(self):
         shot = self.run.wait_screen(lambda s: None if not panel_shown(s) and
@@ -1052,64 +1306,77 @@ class Humans:
         return self.board
 
     def settle(self):
-        """Waits until the screen has stayed the same for 1.2 s, longer than any single pause
-        of the rules (a step, capture or attack has finished), then reads the board."""
+        """Waits until the screen has stayed the same for longer than any single pause of the
+        rules (a step, capture or attack has finished), then reads the board. The pauses run on
+        the clock, but a starved game draws late after one: so the game must also have run on
+        after the longest pause would have ended, with the screen still unchanged."""
         last = None
         steady_since = None
+        ran_from = None
         deadline = time.time() + SCREEN_TIMEOUT
         while time.time() < deadline:
             taken = time.time()
             shot = self.run.display.shot()
             if last is not None and count_differences(shot, last) == 0 and not panel_shown(shot):
-                if taken - steady_since >= 1.2:
+                if ran_from is None and taken - steady_since >= LONGEST_PAUSE:
+                    ran_from = self.run.main_thread_ran()
+                if ran_from is not None and taken - steady_since >= LONGEST_PAUSE + 0.4 and \
+                        self.run.game_ran_since(ran_from):
                     self.board = read_board(shot, self.pictures)
                     self.last_shot = shot
                     return shot
             else:
                 steady_since = taken
+                ran_from = None
             last = shot
-            time.sleep(0.3)
+            time.sleep(0.2)
         raise Failure('the screen never settled (screenshot %s)' %
                       self.run.scenario.keep(last, 'unsettled'))
 
     def dismiss_banner(self):
+        """The banner waits for a fresh press: no action first, then a press, then its release.
+        Tab's end action outlives its release, so after a Tab the first press only clears it
+        (its release ends the first stage) and a second one dismisses the banner."""
         shot = self.run.wait_screen(lambda s: None if panel_shown(s) else 'no panel',
                                     'turn banner')
         self.banner_lines.append((panel_line(shot, 96), panel_line(shot, 120)))
-        # The banner waits for a fresh press: no action first, then a press, then its release.
-        # Tab's end action outlives its release, so after a Tab the first press only clears it.
-        for presses in range(1, 4):
+        presses = 2 if self.after_tab else 1
+        self.after_tab = False
+        for press in range(1, presses + 1):
             self.run.press('z')
-            try:
-                self.run.wait_screen(lambda s: None if not panel_shown(s) else 'the banner stays',
-                                     'board after the banner', timeout=1.5, keep=presses == 3)
-                return presses
-            except Failure:
-                if presses == 3:
-                    raise
+            if press < presses:
+                self.run.wait_game_ran()
+                if not panel_shown(self.run.display.shot()):
+                    raise Failure('after Tab the first press of z dismissed the banner')
+        self.run.wait_screen(lambda s: None if not panel_shown(s) else 'the banner stays',
+                             'board after the banner (a press of z was lost?)')
+        return presses
 
     def move_cursor(self, target):
-        for attempt in range(3):
+        """The arrow keys act on their press, each moving the cursor by one square: each is held
+        until the cursor shows on its next square."""
+        while self.cursor != target:
             dx = target[0] - self.cursor[0]
             dy = target[1] - self.cursor[1]
-            keys = (['Right' if dx > 0 else 'Left'] * abs(dx) +
-                    ['Down' if dy > 0 else 'Up'] * abs(dy))
-            for key in keys:
-                self.run.press(key, hold=0.08)
-            time.sleep(0.3)
-            shot = self.run.display.shot()
-            seen, _ = find_cursor(shot, self.pictures, target)
-            if seen is None:
-                raise Failure('no cursor on the screen (%s)' %
-                              self.run.scenario.keep(shot, 'no cursor'))
-            self.cursor = seen
-            if seen == target:
-                return
-        raise Failure('the cursor stays at %s, not %s' % (self.cursor, target))
+            if dx:
+                key, square = ('Right', 1) if dx > 0 else ('Left', -1)
+                square = (self.cursor[0] + square, self.cursor[1])
+            else:
+                key, square = ('Down', 1) if dy > 0 else ('Up', -1)
+                square = (self.cursor[0], self.cursor[1] + square)
+            self.run.press(key, shows=lambda s, q=square: self.cursor_check(s, q),
+                           what='cursor at %s' % (square,))
+            self.cursor = square
+
+    def cursor_check(self, shot, square):
+        seen, _ = find_cursor(shot, self.pictures, square)
+        return None if seen == square else 'the cursor is at %s' % (seen,)
 
     def select(self, square):
         self.move_cursor(square)
-        self.run.press('z')
+        self.run.press('z', shows=lambda s: None if s.getpixel((319, 239)) == COLOUR_SELECTED
+                       else 'the status line is not on the selection colour',
+                       what='a unit selected')
         self.settle()
         terrain, unit, how = self.board[square]
         if 'selected' not in how:
@@ -1117,6 +1384,13 @@ class Humans:
                           (square, describe_board(self.board)))
         if not self.selected():
             raise Failure('the status line is not on the selection colour')
+
+    def confirm_with_effect(self, what):
+        """(A) on the cursor's square, held until the screen changes (a step redraws the board, a
+        clearing or an attack first shows its flash), then the screen left to settle."""
+        before = self.run.display.shot()
+        self.run.press('z', shows=self.run.changed_from(before), what=what)
+        self.settle()
 
     def selected(self):
         """Whether a unit is selected: the status line, redrawn on every pass, lies on the
@@ -1127,9 +1401,7 @@ class Humans:
         unit = self.board[attacker][1]
         enemy = self.board[target][1]
         self.move_cursor(target)
-        self.run.press('z')
-        time.sleep(1.0)
-        self.settle()
+        self.confirm_with_effect('the attack')
         at_attacker = self.board[attacker]
         at_target = self.board[target]
         if at_target[1] == unit and at_attacker[1] is None:
@@ -1166,7 +1438,7 @@ def play_side_turn(game, side):
         if path and (best is None or len(path) < len(best[1])):
             best = (square, path)
     if best is None:
-        run.press('Tab')
+        end_turn(game)
         return None
     mover, path = best
     unit = board[mover][1]
@@ -1176,10 +1448,7 @@ def play_side_turn(game, side):
         step = path[0]
         forest = game.board[step][0] == 10
         game.move_cursor(step)
-        run.press('z')
-        if forest:
-            time.sleep(1.0)
-        game.settle()
+        game.confirm_with_effect('a step to %s' % (step,))
         steps -= 1
         if game.board[step][1] == unit and game.board[mover][1] is None:
             mover = step
@@ -1203,18 +1472,25 @@ def play_side_turn(game, side):
         path = path_to_enemy(game.board, mover, side)
     if game.selected():
         # Still selected with no way on: (B) ends its move. Held on into the next pass, it then
-        # opens the stats panel of the unit under the cursor; a fresh press closes it.
-        run.press('x')
-        time.sleep(0.5)
-        if panel_shown(run.display.shot()):
-            run.press('z')
-            run.wait_screen(lambda s: None if not panel_shown(s) else 'the panel stays',
-                            'board after the stats panel')
+        # opens the stats panel of the unit under the cursor (the one it ended); a fresh press
+        # closes it.
+        run.press('x', shows=lambda s: None if panel_shown(s) else 'no panel',
+                   what='stats panel after (B) ended the move')
+        run.press('z')
+        run.wait_screen(lambda s: None if not panel_shown(s) else 'the panel stays',
+                        'board after the stats panel (the press of z was lost?)')
         game.settle()
         if game.selected():
             raise Failure('(B) did not end the move of the unit at %s' % (mover,))
-    run.press('Tab')
+    end_turn(game)
     return None
+
+
+def end_turn(game):
+    """Tab, with nothing selected, ends the turn: held until the next side's banner shows."""
+    game.run.press('Tab', shows=lambda s: None if panel_shown(s) else 'no banner',
+                   what='banner after Tab')
+    game.after_tab = True
 
 
 def scenario_humans(scenario, flavour):
@@ -1222,7 +1498,7 @@ def scenario_humans(scenario, flavour):
     stats panel, and Escape back to the title page."""
     pictures = scenario.pictures
     run = start_to_title(scenario, flavour + '-humans', flavour)
-    run.press('z')
+    choose_option(run, 0)
     run.wait_log('New game started.', 30)
     check_game_log(run, False, False)
     game = Humans(run)
@@ -1243,11 +1519,10 @@ def scenario_humans(scenario, flavour):
 
     # The stats panel of an enemy unit, opened with (B) and closed with a fresh press.
     game.move_cursor((17, home_light))
-    run.press('x')
-    run.wait_screen(lambda s: None if panel_shown(s) else 'no panel', 'stats panel')
+    run.press('x', shows=lambda s: None if panel_shown(s) else 'no panel', what='stats panel')
     run.press('z')
     run.wait_screen(lambda s: None if not panel_shown(s) else 'the panel stays',
-                    'board after the stats panel')
+                    'board after the stats panel (the press of z was lost?)')
 
     # The Dark's turn 1 began with the banner above. Each side walks the unit nearest to the
     # enemy towards it, ends its turn with Tab, until a unit stands next to an enemy and attacks.
@@ -1261,11 +1536,11 @@ def scenario_humans(scenario, flavour):
             break
         side = 1 - side
     if outcome is None:
-        raise Failure('no attack after 30 side turns:\n' + describe_board(game.board))
+        raise LostWay('no attack after 30 side turns:\n' + describe_board(game.board))
     # "** The Dark **" and "-- The Light --" take turns; "Turn: 1" twice, then "Turn: 2". Should
     # the attack have come early, Tab ends turns until three banners were seen.
     while len(game.banner_lines) < 3:
-        run.press('Tab')
+        end_turn(game)
         game.banner_presses.append(game.dismiss_banner())
     banners = game.banner_lines
     if count_differences(banners[0][0], banners[1][0]) == 0 or \
@@ -1276,8 +1551,8 @@ def scenario_humans(scenario, flavour):
         raise Failure('the banners do not count the turns')
 
     # Escape leaves the game for the title page.
-    run.press('Escape')
-    run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page after Escape')
+    run.press('Escape', shows=lambda s: check_title_page(s, pictures, 0),
+              what='title page after Escape')
     leave_through_option_5(run)
     return 'an attack in side turn %d: %s; %d banners, presses to dismiss after Tab: %s' % (
         turn + 1, outcome, len(banners), game.banner_presses)
@@ -1306,9 +1581,8 @@ def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', n
     # The same screen size for every wine run: wine's desktop keeps the size of the screen the
     # prefix's first program met.
     display = scenario.display(WINE_SCREEN) if flavour == 'windows' else None
-    run = scenario.run(name, flavour, audio=audio, data_link=False, env=env,
-                       null_sound=null_sound, display=display)
-    os.symlink(data, os.path.join(run.dir, 'Data'))
+    run = scenario.run(name, flavour, audio=audio, data=data, env=env, null_sound=null_sound,
+                       display=display)
     status = run.wait_exit(STARTUP_TIMEOUT)
     run.check_no_sanitizer_report()
     log = run.log()
@@ -1381,12 +1655,14 @@ def scenario_faults(scenario, flavour):
     as_user = None
     if os.geteuid() == 0:
         as_user = 65534
-    run = scenario.run(flavour + '-read-only', flavour, display=display, as_user=as_user)
+    run = scenario.run(flavour + '-read-only', flavour, display=display, as_user=as_user,
+                       start=False)
     if as_user is not None:
         os.chmod(run.base, 0o777)
         os.chmod(run.fifo, 0o666)
     os.chmod(run.dir, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IXGRP |
              stat.S_IROTH | stat.S_IXOTH)
+    run.start()
     # With no log there is no step to wait for: the sound device opens, then the title page.
     run.start_listening()
     run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0),
@@ -1448,8 +1724,8 @@ def scenario_memcheck(scenario, flavour):
     wait_for_victory(run, COMPUTER_GAME_TIMEOUT * 2)
     duration = time.time() - started
     run.press('z')
-    run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page after the victory',
-                    timeout=slow)
+    run.wait_screen(lambda s: check_title_page(s, pictures, 0),
+                    'title page after the victory (the press of z was lost?)', timeout=slow)
     choose_option(run, 5)
     status = run.wait_exit(slow)
     with open(report, errors='replace') as f:
@@ -1461,9 +1737,299 @@ def scenario_memcheck(scenario, flavour):
     return 'the game under memcheck took %.0f s; %s' % (duration, summary[-1].split('== ')[-1])
 
 
+# The window at a whole-number scale ------------------------------------------------------------
+
+SCALE_SCREEN = (1280, 1024)
+
+
+def sdl_libraries():
+    """The SDL 1.2 libraries Debian ships: the classic one the program is linked with, and
+    sdl12-compat (libsdl1.2-compat) from its own directory."""
+    libraries = [('SDL 1.2.15', {})]
+    for directory in sorted(glob.glob('/usr/lib/*/sdl12-compat')):
+        if os.path.exists(os.path.join(directory, 'libSDL-1.2.so.0')):
+            libraries.append(('sdl12-compat', {'LD_LIBRARY_PATH': directory}))
+            break
+    return libraries
+
+
+def blown_up(picture, scale):
+    return picture.resize((picture.width * scale, picture.height * scale), Image.NEAREST)
+
+
+def same_picture(expected):
+    def check(shot):
+        if shot.size != expected.size:
+            return 'the picture is %d x %d, not %d x %d' % (shot.size + expected.size)
+        bad = count_differences(shot, expected)
+        return 'differs in %d pixels' % bad if bad else None
+    return check
+
+
+def follow_window(run, size):
+    """Waits until the program's window has the size (width, height); the display's shots are
+    then cut to it."""
+    display = run.display
+    deadline = time.time() + SCREEN_TIMEOUT
+    while True:
+        box = display.window_box()
+        if box and (box[2] - box[0], box[3] - box[1]) == size:
+            display.box = box
+            # With no window manager, a window made anew under a pointer that stays still gets no
+            # keys until the pointer moves (SDL waits to see it enter); a person moves it.
+            display.xdotool('mousemove', str(box[0] + 100), str(box[1] + 100))
+            display.xdotool('mousemove', str(box[0] + 160), str(box[1] + 120))
+            return
+        if time.time() > deadline:
+            raise Failure('the window is %s, not %d x %d' % (box, size[0], size[1]))
+        time.sleep(0.1)
+
+
+def start_scaled(scenario, name, env, args, window, loading_check=None):
+    """Starts the desktop program with args on a 1280 x 1024 screen and follows it to the title
+    page: in a window of the given size, whose shots the display then gives; or full screen
+    (window None). Returns the run, and the loading screen when a check for it is given."""
+    display = scenario.display('%dx%dx16' % SCALE_SCREEN)
+    run = scenario.run(name, 'desktop', display=display, env=env, args=args)
+    run.wait_log('Starting up mixer')
+    if window:
+        follow_window(run, window)
+    loading = None
+    if loading_check:
+        # Start-up now waits for the audio device, with the loading screen up.
+        loading = run.wait_screen(loading_check, 'loading screen')
+    run.start_listening()
+    run.wait_log('startup_game done')
+    return run, loading
+
+
+def check_full_screen(run, title, library):
+    """The window fills the screen, the title page at the largest whole scale centred in it,
+    black around."""
+    display = run.display
+    deadline = time.time() + SCREEN_TIMEOUT
+    while True:
+        box = display.window_box()
+        if box and (box[2] - box[0], box[3] - box[1]) == SCALE_SCREEN:
+            break
+        if time.time() > deadline:
+            raise Failure('%s: the full screen window is %s' % (library, box))
+        time.sleep(0.1)
+    if box[:2] != (0, 0):
+        # With no window manager nothing moves a window gone full screen into the corner of the
+        # screen (sdl12-compat leaves it where the window was); a window manager does.
+        display.xdotool('search', '--name', '^Corvanth$', 'windowmove', '0', '0')
+    display.box = None
+    width, height = SCALE_SCREEN
+    scale = min(width // 320, height // 240)
+    left, top = (width - 320 * scale) // 2, (height - 240 * scale) // 2
+    framed = Image.new('RGB', SCALE_SCREEN, BLACK)
+    framed.paste(blown_up(title, scale), (left, top))
+    run.wait_screen(same_picture(framed), 'full screen title page, %s' % library)
+
+
+def back_to_window_and_out(run, title, scale, library):
+    """From full screen, F11: the window at the scale, showing the title page; Escape leaves."""
+    run.press('F11')
+    follow_window(run, (320 * scale, 240 * scale))
+    run.wait_screen(same_picture(blown_up(title, scale)),
+                    'the window at scale %d again, %s' % (scale, library))
+    run.press('Escape')
+    run.check_normal_end(run.wait_exit())
+    run.display.stop()
+
+
+def scenario_scale(scenario, flavour):
+    """The same pictures at scale 1 and blown up: the loading screen, the title page and the
+    credits in a window at the scale fitted to a 1280 x 1024 screen (3), F11 to full screen
+    (scale 4, centred, black around) and back; --fullscreen with --scale 2, and F11 to a window at
+    scale 2. On both SDL 1.2 libraries."""
+    if flavour != 'desktop':
+        raise Failure('only the desktop program has a scaled window')
+    pictures = scenario.pictures
+    results = []
+    for library, env in sdl_libraries():
+        # Scale 1: the pictures every other end-to-end test checks, taken as the reference.
+        run, loading = start_scaled(scenario, 'scale-1', env, ['--scale', '1'], (320, 240),
+                                    check_loading_screen)
+        title = run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page')
+        choose_option(run, 4)
+        credits = run.wait_screen(lambda s: check_credits_page(s, pictures), 'credits page')
+        run.press('z')
+        run.wait_screen(same_picture(title), 'title page after the credits')
+        run.press('Escape')
+        run.check_normal_end(run.wait_exit())
+        run.display.stop()
+
+        # The fitted window: 85 % of 1024 lines holds 3 x 240, not 4 x 240.
+        run, _ = start_scaled(scenario, 'scale-fitted', env, [], (960, 720),
+                              same_picture(blown_up(loading, 3)))
+        run.wait_screen(same_picture(blown_up(title, 3)), 'title page at scale 3, ' + library)
+        for step in range(1, 5):
+            run.press('x')
+            run.wait_screen(lambda s, c=step: check_title_page(
+                s.resize((320, 240), Image.NEAREST), pictures, c),
+                'title page option %d at scale 3' % step)
+        run.press('z')
+        run.wait_screen(same_picture(blown_up(credits, 3)), 'credits at scale 3, ' + library)
+        run.press('z')
+        run.wait_screen(same_picture(blown_up(title, 3)), 'title page again at scale 3')
+        run.press('F11')
+        check_full_screen(run, title, library)
+        back_to_window_and_out(run, title, 3, library)
+
+        # Starting full screen; F11 gives the window at the scale asked for.
+        run, _ = start_scaled(scenario, 'scale-fullscreen', env, ['--fullscreen', '--scale', '2'],
+                              None)
+        check_full_screen(run, title, library)
+        back_to_window_and_out(run, title, 2, library)
+        results.append(library)
+    return 'scale 3 and full screen match scale 1 blown up, on ' + ', '.join(results)
+
+
+# Installed like a game ---------------------------------------------------------------------------
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def run_tool(command, what, **kwargs):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            universal_newlines=True, timeout=300, **kwargs)
+    if result.returncode != 0:
+        raise Failure('%s failed (status %d):\n%s' % (what, result.returncode,
+                                                      result.stdout[-3000:]))
+    return result.stdout
+
+
+def files_under(path):
+    return sorted(os.path.relpath(os.path.join(root, name), path)
+                  for root, _, names in os.walk(path) for name in names)
+
+
+def same_bytes(a, b):
+    with open(a, 'rb') as fa, open(b, 'rb') as fb:
+        return fa.read() == fb.read()
+
+
+def check_package_control(deb):
+    """The package's name, section and dependencies: every dependency (the first of each choice)
+    is a Debian package name this Debian system knows and has installed."""
+    fields = {}
+    for field in ('Package', 'Version', 'Section', 'Depends'):
+        fields[field] = run_tool(['dpkg-deb', '-f', deb, field], 'dpkg-deb -f').strip()
+    if fields['Package'] != 'corvanth' or fields['Section'] != 'games':
+        raise Failure('the package is %s in section %s' % (fields['Package'], fields['Section']))
+    names = [choice.split('|')[0].split('(')[0].strip()
+             for choice in fields['Depends'].split(',')]
+    wanted = {'libsdl1.2debian', 'libsdl-image1.2', 'libsdl-mixer1.2', 'libsdl-ttf2.0-0'}
+    if not wanted <= set(names):
+        raise Failure('the package does not depend on %s: %s' % (sorted(wanted - set(names)),
+                                                                  fields['Depends']))
+    for name in names:
+        status = subprocess.run(['dpkg-query', '-W', '-f', '${Status}', name],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                universal_newlines=True).stdout
+        if not status.endswith(' installed'):
+            raise Failure('the dependency %s is not an installed Debian package here' % name)
+    return fields
+
+
+def check_installed_tree(scenario, usr):
+    """Launcher, program, Data/ as in the source tree, the menu entry, the icons and the manual
+    page, where a Debian system looks for them."""
+    for path in ('bin/corvanth', 'libexec/corvanth/corvanth'):
+        if not os.access(os.path.join(usr, path), os.X_OK):
+            raise Failure('no program at usr/%s' % path)
+    data = os.path.join(usr, 'share/corvanth/Data')
+    if files_under(data) != files_under(scenario.data) or not all(
+            same_bytes(os.path.join(data, f), os.path.join(scenario.data, f))
+            for f in files_under(data)):
+        raise Failure('the installed Data/ is not the source tree\'s: %s' % files_under(data))
+    entry = os.path.join(usr, 'share/applications/corvanth.desktop')
+    run_tool(['desktop-file-validate', entry], 'desktop-file-validate')
+    with open(entry) as f:
+        lines = f.read().split('\n')
+    for line in ('Exec=corvanth', 'Icon=corvanth', 'Categories=Game;StrategyGame;'):
+        if line not in lines:
+            raise Failure('the menu entry lacks "%s"' % line)
+    # The icons: exactly what tools/data/make_icons draws from Data/, at every size.
+    drawn = os.path.join(scenario.work, 'icons')
+    run_tool([os.path.join(scenario.source, 'tools/data/make_icons'), drawn], 'make_icons')
+    for size in ICON_SIZES:
+        icon = os.path.join(usr, 'share/icons/hicolor/%dx%d/apps/corvanth.png' % (size, size))
+        if not os.path.isfile(icon) or Image.open(icon).size != (size, size):
+            raise Failure('no %d x %d icon' % (size, size))
+        if not same_bytes(icon, os.path.join(drawn, 'corvanth-%d.png' % size)):
+            raise Failure('the %d px icon is not what make_icons draws' % size)
+    manual = os.path.join(usr, 'share/man/man6/corvanth.6.gz')
+    if not os.path.isfile(manual):
+        raise Failure('no manual page in section 6')
+    text = run_tool(['sh', '-c', 'gzip -dc "$1" | groff -t -man -ww -z -Tutf8 2>&1', 'sh', manual],
+                    'groff')
+    if text.strip():
+        raise Failure('groff warns about the manual page:\n' + text)
+
+
+def scenario_package(scenario, flavour):
+    """The Debian package of this build, unpacked into a fresh root: its control fields and files,
+    then the game started through the installed launcher in a window, to the title page and out
+    with Escape. The launcher runs it from the player's state directory, whose Data link an
+    earlier installation left pointing elsewhere."""
+    if flavour != 'desktop':
+        raise Failure('only the desktop program is packaged')
+    packages = os.path.join(scenario.work, 'packages')
+    # cpack installs the build into a staging directory of its own under -B.
+    run_tool(['cpack', '-G', 'DEB', '--config', os.path.join(scenario.build, 'CPackConfig.cmake'),
+              '-B', packages], 'cpack', cwd=scenario.work)
+    debs = [f for f in os.listdir(packages) if f.endswith('.deb')]
+    if len(debs) != 1:
+        raise Failure('cpack made %s' % debs)
+    deb = os.path.join(packages, debs[0])
+    fields = check_package_control(deb)
+    root = os.path.join(scenario.work, 'root')
+    run_tool(['dpkg-deb', '-x', deb, root], 'dpkg-deb -x')
+    usr = os.path.join(root, 'usr')
+    check_installed_tree(scenario, usr)
+    before = files_under(root)
+
+    home = os.path.join(scenario.work, 'home')
+    state = os.path.join(home, '.local/state/corvanth')
+    os.makedirs(state)
+    os.symlink('/nonexistent/corvanth/Data', os.path.join(state, 'Data'))
+    display = scenario.display()
+    run = scenario.run('package', flavour, display=display, audio='dummy', data_link=False,
+                       program=os.path.join(usr, 'bin/corvanth'),
+                       env={'HOME': home, 'XDG_STATE_HOME': ''})
+    run.log_path = os.path.join(state, 'logfile.txt')
+    run.wait_log('startup_game done')
+    run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0), 'title page')
+    run.press('Escape')
+    run.check_normal_end(run.wait_exit())
+    if os.path.realpath(os.path.join(state, 'Data')) != os.path.realpath(
+            os.path.join(usr, 'share/corvanth/Data')):
+        raise Failure('the state directory\'s Data is %s' %
+                      os.readlink(os.path.join(state, 'Data')))
+    if files_under(root) != before:
+        raise Failure('the run wrote into the installed tree: %s' %
+                      sorted(set(files_under(root)) - set(before)))
+    if os.listdir(run.dir):
+        raise Failure('the run wrote into the directory it was started from: %s' %
+                      os.listdir(run.dir))
+    # The launcher hands its options on; the program's version is the package's.
+    shown = run_tool([os.path.join(usr, 'bin/corvanth'), '--version'], 'corvanth --version',
+                     env=dict(os.environ, HOME=home, XDG_STATE_HOME='',
+                              ASAN_OPTIONS='detect_leaks=0'))
+    if shown != 'Corvanth %s\n' % fields['Version']:
+        raise Failure('corvanth --version says %r; the package is version %s' %
+                      (shown, fields['Version']))
+    return '%s %s: title page and out with Escape, log in the state directory' % (
+        fields['Package'], fields['Version'])
+
+
 # The two humans' game walks a battlefield that the program makes anew from the time at every
-# start, so no two runs meet the same board; a board on which the walk loses its way is tried once
-# more on a new one (the first failure is still printed, and its screenshots kept).
+# start, so no two runs meet the same board; a board on which the walk loses its way (LostWay,
+# and nothing else) is tried once more on a new one (the first failure is still printed, and its
+# screenshots kept).
 ATTEMPTS = {'humans': 2}
 
 SCENARIOS = {
@@ -1471,19 +2037,30 @@ SCENARIOS = {
     'volume': scenario_volume,
     'humans': scenario_humans,
     'computer': scenario_computer,
+    'stop': scenario_stop,
     'faults': scenario_faults,
     'memcheck': scenario_memcheck,
+    'package': scenario_package,
+    'scale': scenario_scale,
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,
 }
 
 
+SDL_CHOICES = ('--sdl=sdl12-compat',)
+
+
 def main(argv):
-    if len(argv) < 5 or argv[1] not in SCENARIOS or any(f not in PROGRAMS for f in argv[4:]):
+    options = [a for a in argv[4:] if a.startswith('--')]
+    flavours = [a for a in argv[4:] if not a.startswith('--')]
+    if len(argv) < 5 or argv[1] not in SCENARIOS or any(f not in PROGRAMS for f in flavours) or \
+            any(o not in SDL_CHOICES for o in options) or not flavours:
         sys.stderr.write(__doc__)
         return 2
-    name, build, source, flavours = argv[1], argv[2], argv[3], argv[4:]
-    scenario = Scenario(os.path.abspath(build), os.path.abspath(source))
+    name, build, source = argv[1], argv[2], argv[3]
+    sdl = options[-1].split('=', 1)[1] if options else None
+    scenario = Scenario(os.path.abspath(build), os.path.abspath(source), sdl)
+    label = name + (' on ' + sdl if sdl else '')
     failed = 0
     passed = 0
     keep = False
@@ -1503,14 +2080,17 @@ def main(argv):
             try:
                 summary = SCENARIOS[name](scenario, flavour)
                 passed += 1
-                note('PASS: %s %s (%.0f s): %s' % (name, flavour, time.time() - started, summary))
+                note('PASS: %s %s (%.0f s): %s' % (label, flavour, time.time() - started,
+                                                   summary))
                 break
             except Failure as failure:
                 keep = True
-                last = attempt == ATTEMPTS.get(name, 1)
+                last = attempt == ATTEMPTS.get(name, 1) or not isinstance(failure, LostWay)
                 failed += 1 if last else 0
                 note('FAIL%s: %s %s (%.0f s): %s' % ('' if last else ' (tried again on a new board)',
-                                                     name, flavour, time.time() - started, failure))
+                                                     label, flavour, time.time() - started, failure))
+                if last:
+                    break
             finally:
                 for r in scenario.runs:
                     r.stop()
@@ -1521,7 +2101,7 @@ def main(argv):
     if keep:
         note('the runs, logs and screenshots are kept in %s' % scenario.work)
     scenario.close(keep)
-    note('%s: %d passed, %d failed' % (name, passed, failed))
+    note('%s: %d passed, %d failed' % (label, passed, failed))
     return 1 if failed else 0
 
 

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/stop.h"
 
 void use_headless_drivers() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -60,10 +61,16 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 Uint32 virtual_now = 0;
 Uint32 virtual_step = 1;
+Uint32 virtual_slept = 0;
 
 Uint32 virtual_ticks() {
     virtual_now += virtual_step;
     return virtual_now;
+}
+
+void virtual_sleep(Uint32 ms) {
+    virtual_now += ms;
+    virtual_slept += ms;
 }
 
 namespace {
@@ -199,11 +206,14 @@ int scripted_events(SDL_Event* event) {
 void use_virtual_sources(unsigned seed) {
     virtual_now = 0;
     virtual_step = 1;
+    virtual_slept = 0;
     polls_done = 0;
+    stop_requested = 0;
     limit_reported = false;
     clear_script();
     tick_source = virtual_ticks;
     event_source = scripted_events;
+    sleep_source = virtual_sleep;
     fixed_seed = seed;
     seed_source = fixed_seed_source;
     random_source = counting_rand;
@@ -237,10 +247,15 @@ std::string start_headless_game(unsigned seed) {
     return directory;
 }
 
+void use_real_sources() {
+    tick_source = SDL_GetTicks;
+    event_source = SDL_PollEvent;
+    sleep_source = SDL_Delay;
+}
+
 void stop_headless_game() {
     shutdown_game();
     clear_script();
     poll_hook = nullptr;
-    tick_source = SDL_GetTicks;
-    event_source = SDL_PollEvent;
+    use_real_sources();
 }

@@ -22,10 +22,13 @@ std::vector<std::string> read_lines(const std::string& path);
 
 // --- Virtual time ----------------------------------------------------------------------------
 
-// Every read of the clock advances it by virtual_step milliseconds.
+// Every read of the clock advances it by virtual_step milliseconds; a sleep advances it by its
+// length, and adds that to virtual_slept.
 extern Uint32 virtual_now;
 extern Uint32 virtual_step;
+extern Uint32 virtual_slept;
 Uint32 virtual_ticks();
+void virtual_sleep(Uint32 ms);
 
 // --- Scripted input ----------------------------------------------------------------------------
 
@@ -52,7 +55,8 @@ extern poll_hook_fn poll_hook;
 // reports a failure once and then keeps pressing Escape and "z" so that every loop ends.
 extern long poll_limit;
 
-// Puts the virtual clock, the scripted events and a fixed seed in place of the real sources.
+// Puts the virtual clock and its sleep, the scripted events and a fixed seed in place of the
+// real sources, with no stop asked for.
 void use_virtual_sources(unsigned seed);
 // A scripted sequence of draws in place of rand; past its end, draws come from rand again.
 void use_scripted_draws(const std::vector<int>& draws);
@@ -64,4 +68,5 @@ int draws_made();
 // startup_game. Returns the directory.
 std::string start_headless_game(unsigned seed = 1);
 // shutdown_game, and the real sources back.
+void use_real_sources();
 void stop_headless_game();

@@ -4,6 +4,10 @@
 //
 //   corvanth-replay [--data DIR] board SEED   the battlefield the first game of SEED is fought on
 //   corvanth-replay [--data DIR] game SEED    a game the computer plays on both sides, to its end
+//   corvanth-replay [--data DIR] pictures SEED DIR
+//                                             the title page and a battle in progress, as the
+//                                             window shows them at scale 2: DIR/title.bmp and
+//                                             DIR/battle.bmp
 //
 // It runs from any directory: the game is started in a fresh temporary directory that links
 // Data/ (by default the source tree's), with SDL's dummy drivers, a clock that advances one
@@ -22,8 +26,11 @@
 #include "battle/generate.h"
 #include "battle/model.h"
 #include "battle/turn.h"
+#include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/window.h"
+#include "screens/title.h"
 
 namespace {
 
@@ -31,7 +38,15 @@ namespace {
 // replay always ends; the text then says so.
 constexpr int turn_limit = 500;
 
-constexpr const char* usage_text = "usage: corvanth-replay [--data DIR] board|game SEED\n";
+constexpr const char* usage_text = "usage: corvanth-replay [--data DIR] board|game SEED\n"
+                                   "       corvanth-replay [--data DIR] pictures SEED DIR\n";
+
+// The pictures: the window's scale, and the battle as it stands when the computer has a unit of
+// its side selected in this turn.
+constexpr int picture_window_scale = 2;
+constexpr int picture_turn = 4;
+std::string battle_picture;
+bool battle_pictured = false;
 
 unsigned replay_seed = 0;
 long draw_count = 0;
@@ -61,6 +76,10 @@ int counted_draw() {
 
 Uint32 virtual_ticks() {
     return ++virtual_clock;
+}
+
+void virtual_sleep(Uint32 ms) {
+    virtual_clock += ms;
 }
 
 char terrain_letter(int code) {
@@ -163,9 +182,28 @@ void trace_turns() {
                 squares_of_terrain(terrain_neutral_castle), draw_count);
 }
 
+bool save_window(const std::string& path) {
+    if (SDL_SaveBMP(screen_surface, path.c_str()) != 0) {
+        std::fprintf(stderr, "corvanth-replay: cannot write %s: %s\n", path.c_str(),
+                     SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+// Polls come during the computer's pauses, each after a frame was presented.
+bool battle_shown() {
+    if (battle_picture.empty() || battle_pictured || turn_number < picture_turn ||
+        selection.col == -1) {
+        return false;
+    }
+    battle_pictured = save_window(battle_picture);
+    return true;
+}
+
 bool next_event(SDL_Event* event) {
     SDL_Event e{};
-    if (turn_number > turn_limit && !quit_requested) {
+    if (battle_shown() || (turn_number > turn_limit && !quit_requested)) {
         quit_requested = true;
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_ESCAPE;
@@ -251,6 +289,7 @@ void start_replay(unsigned seed) {
     random_source = counted_draw;
     tick_source = virtual_ticks;
     event_source = replay_events;
+    sleep_source = virtual_sleep;
     startup_game();
     draw_count = 0;
 }
@@ -288,6 +327,21 @@ void replay_game(unsigned seed) {
     print_counts();
 }
 
+bool replay_pictures(unsigned seed, const std::string& directory) {
+    requested_scale = picture_window_scale;
+    start_replay(seed);
+    draw_title_page(0);
+    present_frame();
+    if (!save_window(directory + "/title.bmp")) {
+        return false;
+    }
+    player_is_cpu[0] = 1;
+    player_is_cpu[1] = 1;
+    battle_picture = directory + "/battle.bmp";
+    run_game();
+    return battle_pictured;
+}
+
 bool parse_seed(const char* text, unsigned* seed) {
     char* end = nullptr;
     errno = 0;
@@ -309,24 +363,31 @@ int main(int argc, char** argv) {
         next += 2;
     }
     unsigned seed = 0;
-    if (argc - next != 2 || !parse_seed(argv[next + 1], &seed)) {
+    std::string mode = next < argc ? argv[next] : "";
+    int words = mode == "pictures" ? 3 : 2;
+    if (argc - next != words || !parse_seed(argv[next + 1], &seed) ||
+        (mode != "board" && mode != "game" && mode != "pictures")) {
         std::fputs(usage_text, stderr);
         return 2;
     }
-    std::string mode = argv[next];
-    if (mode != "board" && mode != "game") {
-        std::fputs(usage_text, stderr);
-        return 2;
+    // The pictures' directory as the caller named it, before the game moves to its own.
+    char pictures[PATH_MAX] = "";
+    if (mode == "pictures" && realpath(argv[next + 2], pictures) == nullptr) {
+        std::fprintf(stderr, "corvanth-replay: no directory %s\n", argv[next + 2]);
+        return 1;
     }
     if (!enter_run_directory(data)) {
         return 1;
     }
+    int status = 0;
     if (mode == "board") {
         replay_board(seed);
-    } else {
+    } else if (mode == "game") {
         replay_game(seed);
+    } else if (!replay_pictures(seed, pictures)) {
+        status = 1;
     }
     shutdown_game();
     replay_finished = true;
-    return 0;
+    return status;
 }

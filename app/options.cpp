@@ -1,0 +1,93 @@
+#include "app/options.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/log.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr const char* usage_text = "Usage: corvanth [--scale N] [--fullscreen]\n"
+                                   "       corvanth --help | --version\n";
+
+constexpr const char* help_text =
+    "\n"
+    "Options:\n"
+    "  --scale N      show the 320 x 240 picture N times as large, N from 1 to 8\n"
+    "                 (by default the largest that fits 85 % of the desktop's height)\n"
+    "  --fullscreen   start full screen, the picture centred at the largest scale that fits\n"
+    "  --help         print this help and exit\n"
+    "  --version      print the version and exit\n"
+    "\n"
+    "Keys:\n"
+    "  arrow keys           move the cursor\n"
+    "  z                    confirm: select a unit, step, attack\n"
+    "  x                    back: end a unit's move, show a unit's stats, change the title "
+    "option\n"
+    "  Tab                  end the turn\n"
+    "  Escape               leave the game for the title screen; on the title screen, quit\n"
+    "  Page Up, Page Down   volume up, volume down\n"
+    "  F11                  switch between the window and full screen\n";
+
+CORVANTH_PRINTF(2, 3) int misused(std::FILE* err, const char* format, ...) {
+    std::fputs("corvanth: ", err);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(err, format, arguments);
+    va_end(arguments);
+    std::fputs("\n", err);
+    std::fputs(usage_text, err);
+    std::fputs("Try 'corvanth --help' for the options and the keys.\n", err);
+    return options_misused;
+}
+
+// A whole number from smallest_scale to largest_scale, nothing else; 0 otherwise.
+int scale_from(const char* text) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < smallest_scale || value > largest_scale) {
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+int read_options(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const char* scale_text = nullptr;
+        if (std::strcmp(argument, "--help") == 0) {
+            std::fputs(usage_text, out);
+            std::fputs(help_text, out);
+            return 0;
+        }
+        if (std::strcmp(argument, "--version") == 0) {
+            std::fprintf(out, "Corvanth %s\n", game_version);
+            return 0;
+        }
+        if (std::strcmp(argument, "--fullscreen") == 0) {
+            requested_fullscreen = true;
+            continue;
+        }
+        if (std::strcmp(argument, "--scale") == 0) {
+            if (i + 1 == argc) {
+                return misused(err, "--scale needs a number from %d to %d", smallest_scale,
+                               largest_scale);
+            }
+            scale_text = argv[++i];
+        } else if (std::strncmp(argument, "--scale=", 8) == 0) {
+            scale_text = argument + 8;
+        } else {
+            return misused(err, "unknown option: %s", argument);
+        }
+        requested_scale = scale_from(scale_text);
+        if (requested_scale == 0) {
+            return misused(err, "--scale takes a whole number from %d to %d, not %s",
+                           smallest_scale, largest_scale, scale_text);
+        }
+    }
+    return options_start;
+}

@@ -1,0 +1,103 @@
+// The desktop program's command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/window.h"
+
+namespace {
+
+struct option_case {
+    std::vector<std::string> arguments;
+    int status;
+    int scale;
+    bool fullscreen;
+    const char* said;   // in what it printed, "" for nothing
+    bool said_on_error; // printed to the error stream, not to standard output
+};
+
+std::string contents(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
+TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
+    const option_case cases[] = {
+        {{}, options_start, 0, false, "", false},
+        {{"--scale", "3"}, options_start, 3, false, "", false},
+        {{"--scale=8"}, options_start, 8, false, "", false},
+        {{"--scale", "1", "--fullscreen"}, options_start, 1, true, "", false},
+        {{"--fullscreen"}, options_start, 0, true, "", false},
+        {{"--scale", "0"}, 2, 0, false, "--scale takes a whole number from 1 to 8, not 0", true},
+        {{"--scale", "9"}, 2, 0, false, "not 9", true},
+        {{"--scale", "2x"}, 2, 0, false, "not 2x", true},
+        {{"--scale", ""}, 2, 0, false, "from 1 to 8, not \n", true},
+        {{"--scale"}, 2, 0, false, "--scale needs a number from 1 to 8", true},
+        {{"--bogus"}, 2, 0, false, "corvanth: unknown option: --bogus\nUsage: corvanth", true},
+        {{"-h"}, 2, 0, false, "unknown option: -h", true},
+        {{"Data"}, 2, 0, false, "unknown option: Data", true},
+        {{"--scale", "2", "--bogus"}, 2, 2, false, "unknown option: --bogus", true},
+        {{"--help"}, 0, 0, false, "Usage: corvanth [--scale N] [--fullscreen]", false},
+        {{"--version"}, 0, 0, false, "Corvanth 0.1\n", false},
+    };
+    for (const option_case& c : cases) {
+        std::vector<std::string> words = {"corvanth"};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(&word[0]);
+        }
+        argv.push_back(nullptr);
+        std::string name = c.arguments.empty() ? "(none)" : c.arguments[0];
+        requested_scale = 0;
+        requested_fullscreen = false;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(nullptr, out);
+        ASSERT_NE(nullptr, err);
+        int status = read_options(static_cast<int>(words.size()), argv.data(), out, err);
+        std::string printed = contents(out);
+        std::string complained = contents(err);
+        std::fclose(out);
+        std::fclose(err);
+        EXPECT_EQ(c.status, status) << name;
+        if (status == options_start) {
+            EXPECT_EQ(c.scale, requested_scale) << name;
+            EXPECT_EQ(c.fullscreen, requested_fullscreen) << name;
+        }
+        const std::string& where = c.said_on_error ? complained : printed;
+        const std::string& elsewhere = c.said_on_error ? printed : complained;
+        EXPECT_NE(std::string::npos, where.find(c.said)) << name << ": " << where;
+        EXPECT_EQ("", elsewhere) << name;
+        if (c.status == 2) {
+            EXPECT_NE(std::string::npos, complained.find("Usage: corvanth")) << name;
+        }
+    }
+    requested_scale = 0;
+    requested_fullscreen = false;
+}
+
+TEST(Options, HelpNamesEveryOptionAndKey) {
+    char program[] = "corvanth";
+    char help[] = "--help";
+    char* argv[] = {program, help, nullptr};
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(0, read_options(2, argv, out, stderr));
+    std::string printed = contents(out);
+    std::fclose(out);
+    for (const char* word : {"--scale N", "--fullscreen", "--help", "--version", "arrow keys",
+                             "Tab", "Escape", "Page Up", "F11"}) {
+        EXPECT_NE(std::string::npos, printed.find(word)) << word;
+    }
+}
+
+} // namespace
