@@ -6,8 +6,10 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR... [--sdl=sdl12-compat]
 
-SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package or scale; FLAVOUR
-is desktop (the program "corvanth") or handheld ("corvanth-handheld"). --sdl=sdl12-compat runs
+SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, scale, startup or
+wine_faults; FLAVOUR is desktop (the program "corvanth"), handheld ("corvanth-handheld") or
+windows ("corvanth.exe", run by wine in a copy of the prefix that CORVANTH_WINE_PREFIX names, see
+wine.py). --sdl=sdl12-compat runs
 the programs on Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat,
 which newer systems ship in place of SDL 1.2), chosen at run time through the library path. Exit status 0 when every check
 held, 1 when one failed (the run's directory, with screenshots and logs, is kept and named then),
@@ -20,6 +22,7 @@ import heapq
 import io
 import math
 import os
+import re
 import shutil
 import signal
 import stat
@@ -31,9 +34,11 @@ import time
 
 from PIL import Image, ImageChops, ImageStat
 
+import wine
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-PROGRAMS = {'desktop': 'corvanth', 'handheld': 'corvanth-handheld'}
+PROGRAMS = {'desktop': 'corvanth', 'handheld': 'corvanth-handheld', 'windows': 'corvanth.exe'}
 
 DATA_FILES = [
     ('arcadepi.ttf', 'Unable to load font!'),
@@ -71,11 +76,29 @@ SHUTDOWN_LINES = [
 ]
 FATAL_LINE = '--controlled exit due to error--'
 
+
+def startup_log(flavour):
+    """The log of a good start-up, as regular expressions, one a line. The amount of video memory
+    is the video driver's to tell; SDL itself is 1.2.15 wherever it comes from here."""
+    compiled = '1.2.9' if flavour == 'handheld' else '1.2.12'
+    return [re.escape(line) for line in STARTUP_LINES + [
+        'SDL compile-time version: ' + compiled, 'SDL runtime version: 1.2.15', 'Videomode set',
+        'Video info:']] + [r' - Video memory: \d+'] + [re.escape(line) for line in [
+            'Loading font', 'Starting up mixer', 'Creating buffers',
+            'Loading sound effects and music', 'Initiating al2sdl', 'Initiating joystick',
+            'Done with init_al2sdl', 'Setting up units...', 'startup_game done']]
+
 # Generous: the test build runs under the sanitizers, on a small machine that may be busy.
 STARTUP_TIMEOUT = 120
 SCREEN_TIMEOUT = 40
 EXIT_TIMEOUT = 60
 COMPUTER_GAME_TIMEOUT = 20 * 60
+
+# Room for a wine window's frame around the game's 320 x 240, at the depth of today's desktops:
+# SDL's windib driver gives the game a 5-6-5 screen there, as on a Windows desktop (on a 16-bit
+# X screen wine reports 5-5-5).
+WINE_SCREEN = '400x320x24'
+
 
 # A key is held until its effect shows or, when the effect only comes with the release, until
 # the game has run on long enough to have polled with the key down (see Run.press): this much
@@ -500,7 +523,7 @@ class Run:
 
     def __init__(self, scenario, name, flavour, env=None, display=None, audio='disk',
                  data=None, data_link=True, wrapper=None, as_user=None, program=None,
-                 args=()):
+                 args=(), null_sound=True):
         self.scenario = scenario
         self.flavour = flavour
         self.base = os.path.join(scenario.work, name)
@@ -533,15 +556,20 @@ class Run:
             run_env.update({'SDL_AUDIODRIVER': 'disk', 'SDL_DISKAUDIOFILE': self.fifo,
                             'SDL_DISKAUDIODELAY': '10'})
         else:
+            # None: the driver SDL chooses itself.
             self.fifo = None
-            run_env['SDL_AUDIODRIVER'] = audio
+            if audio is not None:
+                run_env['SDL_AUDIODRIVER'] = audio
         if scenario.sdl_library_dir:
             run_env['LD_LIBRARY_PATH'] = ':'.join(
                 d for d in (scenario.sdl_library_dir, run_env.get('LD_LIBRARY_PATH')) if d)
+        command = [program or os.path.join(scenario.build, PROGRAMS[flavour])]
+        if flavour == 'windows':
+            command = self.under_wine(run_env, command[0], null_sound)
+        command += list(args)
         if env:
             run_env.update(env)
         self.output_path = os.path.join(self.base, 'output.txt')
-        command = [program or os.path.join(scenario.build, PROGRAMS[flavour])] + list(args)
         if wrapper:
             command = wrapper + command
         if as_user is not None:
@@ -560,7 +588,76 @@ class Run:
         self.started = time.time()
         return self
 
+    def under_wine(self, run_env, program, null_sound):
+        """The program beside Data/, as players have it (SDL's entry glue writes stdout.txt and
+        stderr.txt beside the program), run by wine in the scenario's prefix, with a home of its
+        own whose ALSA set-up has a null sound device unless null_sound is false. Video goes
+        through SDL's windib driver: the DirectX one shows nothing in Xvfb."""
+        exe = os.path.join(self.dir, os.path.basename(program))
+        try:
+            os.link(program, exe)
+        except OSError:
+            shutil.copy2(program, exe)
+        home = os.path.join(self.base, 'home')
+        wine.make_home(home, null_sound)
+        run_env.update(wine.wine_env(self.scenario.wine_prefix(), home))
+        if run_env.get('SDL_VIDEODRIVER') != 'dummy':
+            run_env['SDL_VIDEODRIVER'] = 'windib'
+        return [wine.WINE, exe]
+
+    def windows(self):
+        """The X windows named as the game names its window."""
+        return subprocess.run(['xdotool', 'search', '--name', '^Corvanth$'],
+                              env=self.display.env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout.split()
+
+    def find_window(self):
+        """Where wine put the game's window: an X window of exactly the game's 320 x 240 (wine
+        draws no frame without a window manager), once it has stopped moving (SDL places the
+        window after making it)."""
+        deadline = time.time() + SCREEN_TIMEOUT
+        last = None
+        while time.time() < deadline:
+            for window in self.windows():
+                geometry = subprocess.run(
+                    ['xdotool', 'getwindowgeometry', '--shell', window], env=self.display.env(),
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                values = dict(line.split('=', 1) for line in geometry.split())
+                if (values.get('WIDTH'), values.get('HEIGHT')) != ('320', '240'):
+                    continue
+                origin = (int(values['X']), int(values['Y']))
+                if origin == last:
+                    self.display.box = origin + (origin[0] + 320, origin[1] + 240)
+                    return
+                last = origin
+            if self.process.poll() is not None:
+                raise Failure('%s ended (status %s) before its window showed' %
+                              (self.flavour, self.process.returncode))
+            time.sleep(0.25)
+        raise Failure('no steady 320 x 240 window named "Corvanth" after %d s' % SCREEN_TIMEOUT)
+
+    def focus(self):
+        """Without a window manager, key presses reach a wine window only once it has the
+        focus."""
+        if self.flavour == 'windows':
+            for window in self.windows():
+                self.display.xdotool('windowfocus', '--sync', window)
+
     # The log and the end of the run.
+
+    def raw_log(self):
+        with open(self.log_path, 'rb') as f:
+            return f.read()
+
+    def check_line_ends(self):
+        """The Windows program writes its log in text mode: CR LF; the Linux ones LF alone."""
+        data = self.raw_log()
+        lf_alone = data.count(b'\n') - data.count(b'\r\n')
+        if self.flavour == 'windows':
+            if lf_alone or not data.endswith(b'\r\n'):
+                raise Failure('the log has %d lines that do not end in CR LF' % (lf_alone or 1))
+        elif b'\r' in data:
+            raise Failure('the log has a CR')
 
     def log(self):
         try:
@@ -610,6 +707,7 @@ class Run:
                           '\n'.join(log[-10:]))
         if FATAL_LINE in log:
             raise Failure('the log tells of a fatal error:\n' + '\n'.join(log))
+        self.check_line_ends()
 
     def stop(self):
         if self.process is not None and self.process.poll() is None:
@@ -812,6 +910,18 @@ class Scenario:
         self.displays = []
         self.shots = 0
         self.pictures = None
+        self.wine = None
+
+    def wine_prefix(self):
+        """A copy of the test run's wine prefix, made at the scenario's first wine run; its runs
+        follow one another, so they share it."""
+        if self.wine is None:
+            template = os.environ.get('CORVANTH_WINE_PREFIX')
+            if not template:
+                raise Failure('CORVANTH_WINE_PREFIX names no wine prefix to copy')
+            self.wine = os.path.join(self.work, 'wine-prefix')
+            wine.copy_prefix(template, self.wine)
+        return self.wine
 
     def check_ready(self, flavours):
         for flavour in flavours:
@@ -824,6 +934,8 @@ class Scenario:
         for tool in ('Xvfb', 'xdotool', 'import'):
             if shutil.which(tool) is None:
                 raise Failure('%s is missing (scripts/install-deps test installs it)' % tool)
+        if 'windows' in flavours and not os.access(wine.WINE, os.X_OK):
+            raise Failure('%s is missing (scripts/install-deps windows installs it)' % wine.WINE)
         if self.sdl == 'sdl12-compat':
             self.sdl_library_dir = sdl12_compat_directory()
         self.pictures = Pictures(self.data)
@@ -851,6 +963,8 @@ class Scenario:
             r.stop()
         for d in self.displays:
             d.stop()
+        if self.wine is not None:
+            wine.stop_prefix(self.wine)
         if not keep:
             shutil.rmtree(self.work, ignore_errors=True)
 
@@ -860,16 +974,20 @@ class Scenario:
 def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP_TIMEOUT,
                    **kwargs):
     """Starts the program in a window; returns the run once the title page shows option 0."""
-    display = scenario.display()
+    display = scenario.display(WINE_SCREEN if flavour == 'windows' else '320x240x16')
     run = scenario.run(name, flavour, display=display, **kwargs)
     run.wait_log('Starting up mixer', timeout)
+    if flavour == 'windows':
+        run.find_window()
     if check_loading:
         # Start-up now waits for the audio device, with the loading screen up.
         run.wait_screen(check_loading_screen, 'loading screen')
-    run.start_listening()
+    if run.fifo:
+        run.start_listening()
     run.wait_log('startup_game done', timeout)
     run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0), 'title page option 0',
                     timeout=timeout)
+    run.focus()
     return run
 
 
@@ -926,8 +1044,10 @@ def scenario_title(scenario, flavour):
     trace = os.path.join(scenario.work, flavour + '-strace.txt')
     if flavour == 'handheld' and shutil.which('strace'):
         wrapper = ['strace', '-f', '-qq', '-e', 'trace=chdir,execve', '-o', trace]
-    run = start_to_title(scenario, flavour + '-title', flavour, check_loading=True,
-                         wrapper=wrapper)
+    # Under wine the disk driver opens its named pipe without waiting for the reader, so
+    # nothing holds the loading screen up long enough to be seen.
+    run = start_to_title(scenario, flavour + '-title', flavour,
+                         check_loading=flavour != 'windows', wrapper=wrapper)
     # Six presses of (B) walk through the options and back to the first.
     for step in range(1, 7):
         run.press('x', shows=lambda s, c=step % 6: check_title_page(s, pictures, c),
@@ -1067,6 +1187,25 @@ def scenario_computer(scenario, flavour):
                     'title page after the victory (the press of z was lost?)')
     leave_through_option_5(run)
     return 'the computer game took %.0f s; %s' % (duration, victory)
+
+
+def scenario_startup(scenario, flavour):
+    """The whole log of a start-up to the title page and of leaving it with Escape, line for line
+    and with the platform's line ends; status 0; nothing left beside Data/ but the log (the
+    Windows program's stdout.txt and stderr.txt stayed empty and were removed)."""
+    # The dummy sound driver: the disk driver warns on standard error (into the Windows
+    # program's stderr.txt).
+    run = start_to_title(scenario, flavour + '-startup', flavour, audio='dummy')
+    run.press('Escape')
+    status = run.wait_exit()
+    run.check_normal_end(status)
+    expected = startup_log(flavour) + [re.escape(line) for line in SHUTDOWN_LINES]
+    log = run.log()
+    if len(log) != len(expected) or not all(re.fullmatch(e, l) for e, l in zip(expected, log)):
+        raise Failure('the log differs from a good start-up and shut-down:\n%s' % '\n'.join(log))
+    if directory_listing(run.dir) != expected_listing(flavour):
+        raise Failure('the run left %s' % directory_listing(run.dir))
+    return 'status %d, %d log lines' % (status, len(log))
 
 
 def wait_for_victory(run, timeout):
@@ -1429,10 +1568,21 @@ def directory_listing(path):
     return sorted(found)
 
 
-def fatal_run(scenario, name, flavour, data, message, env=None):
+def expected_listing(flavour):
+    """What a run leaves beside Data/: the log (and the Windows program itself; its stdout.txt
+    and stderr.txt stay empty and are removed at exit)."""
+    return sorted(['Data', 'logfile.txt'] + (['corvanth.exe'] if flavour == 'windows' else []))
+
+
+def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', null_sound=True):
     """A start-up that must end through the fatal path: message, the fatal line, the shut-down
-    lines; status 1; only logfile.txt appears beside Data/."""
-    run = scenario.run(name, flavour, audio='dummy', data=data, env=env)
+    lines; status 1; only logfile.txt appears beside Data/. The Windows program starts in a
+    window, as players start it; the Linux ones under the dummy video driver."""
+    # The same screen size for every wine run: wine's desktop keeps the size of the screen the
+    # prefix's first program met.
+    display = scenario.display(WINE_SCREEN) if flavour == 'windows' else None
+    run = scenario.run(name, flavour, audio=audio, data=data, env=env, null_sound=null_sound,
+                       display=display)
     status = run.wait_exit(STARTUP_TIMEOUT)
     run.check_no_sanitizer_report()
     log = run.log()
@@ -1452,11 +1602,28 @@ def fatal_run(scenario, name, flavour, data, message, env=None):
         if log[at + 1:] != SHUTDOWN_LINES:
             problems.append('after the fatal line comes %r' % log[at + 1:])
     listing = directory_listing(run.dir)
-    if listing != ['Data', 'logfile.txt']:
+    if listing != expected_listing(flavour):
         problems.append('the directory holds %s' % listing)
+    try:
+        run.check_line_ends()
+    except Failure as failure:
+        problems.append(str(failure))
     if problems:
         raise Failure('%s: %s; log:\n%s' % (name, '; '.join(problems), '\n'.join(log)))
     return status
+
+
+def data_fault(scenario, flavour, kind, name, message):
+    """A start-up with Data/ whole but for one file, missing or corrupt."""
+    data = os.path.join(scenario.work, '%s-data-%s-%s' % (flavour, kind, name))
+    os.makedirs(data)
+    for other, _ in DATA_FILES:
+        if other != name:
+            os.symlink(os.path.join(scenario.data, other), os.path.join(data, other))
+    if kind == 'corrupt':
+        with open(os.path.join(data, name), 'wb') as f:
+            f.write(b'this is not a %s file\n' % name.encode())
+    fatal_run(scenario, '%s-%s-%s' % (flavour, kind, name), flavour, data, message)
 
 
 def scenario_faults(scenario, flavour):
@@ -1465,16 +1632,8 @@ def scenario_faults(scenario, flavour):
     results = []
     checked = 0
     for kind in ('missing', 'corrupt'):
-        for index, (name, message) in enumerate(DATA_FILES):
-            data = os.path.join(scenario.work, '%s-data-%s-%s' % (flavour, kind, name))
-            os.makedirs(data)
-            for other, _ in DATA_FILES:
-                if other != name:
-                    os.symlink(os.path.join(scenario.data, other), os.path.join(data, other))
-            if kind == 'corrupt':
-                with open(os.path.join(data, name), 'wb') as f:
-                    f.write(b'this is not a %s file\n' % name.encode())
-            fatal_run(scenario, '%s-%s-%s' % (flavour, kind, name), flavour, data, message)
+        for name, message in DATA_FILES:
+            data_fault(scenario, flavour, kind, name, message)
             checked += 1
     results.append('%d data faults' % checked)
 
@@ -1518,6 +1677,32 @@ def scenario_faults(scenario, flavour):
         raise Failure('the read-only directory holds %s' % directory_listing(run.dir))
     results.append('read-only directory: title page, option 5, status 0')
     return '; '.join(results)
+
+
+# One fault for each kind of loader: the font, a BMP and a PNG picture, a sound, an Ogg Vorbis and
+# a MOD tune. The loaders' faults are the same code on every platform (the faults scenario takes
+# every file in turn); here the Windows program's own fatal path is what is tested.
+# What SDL's default sound driver on Windows (DirectSound) says under wine when ALSA has no device.
+WINE_NO_SOUND_DEVICE = 'DirectSoundCreate: Invalid parameter'
+WINE_DATA_FAULTS = [('missing', 'arcadepi.ttf'), ('corrupt', 'tiles.bmp'),
+                    ('missing', 'title.png'), ('corrupt', 'hit.wav'), ('missing', 'creek.ogg'),
+                    ('corrupt', 'spacemaz.mod')]
+
+
+def scenario_wine_faults(scenario, flavour):
+    """The Windows program's fatal path, in a window under wine: a missing or corrupt file of
+    each kind; SDL's default sound driver where wine finds no sound device, and where ALSA's
+    default device is a null one."""
+    messages = dict(DATA_FILES)
+    for kind, name in WINE_DATA_FAULTS:
+        data_fault(scenario, flavour, kind, name, messages[name])
+    fatal_run(scenario, flavour + '-audio-no-device', flavour, scenario.data,
+              'Unable to initialize audio: %s\n' % WINE_NO_SOUND_DEVICE, audio=None,
+              null_sound=False)
+    run = start_to_title(scenario, flavour + '-audio-null-device', flavour, audio=None)
+    leave_through_option_5(run)
+    return '%d data faults; the default sound driver: fatal without a device, plays into a ' \
+        'null one' % len(WINE_DATA_FAULTS)
 
 
 def scenario_memcheck(scenario, flavour):
@@ -1857,6 +2042,8 @@ SCENARIOS = {
     'memcheck': scenario_memcheck,
     'package': scenario_package,
     'scale': scenario_scale,
+    'startup': scenario_startup,
+    'wine_faults': scenario_wine_faults,
 }
 
 
