@@ -35,20 +35,10 @@ int sign_of(int n) {
     return (n > 0) - (n < 0);
 }
 
-bool is_enemy(int col, int row) {
-    int side = side_at(col, row);
-    return side != no_side && side != current_player;
-}
-
-cell& selected_cell() {
-    return board[selection.col][selection.row];
-}
-
-// The fixed sequence of the end of a unit's move, less the redraw and the deselection, which the
-// callers do where they need them.
-void end_selected_move() {
-    selected_cell().moves_left = move_over;
-    --units_to_move;
+// Only the first half of end_move: the unit stays selected and on screen as it was until
+// process_unit redraws the board and deselects it, after its last pause.
+void spend_selected_move() {
+    spend_move(selection.col, selection.row);
 }
 
 int direction_index(int dx, int dy) {
@@ -75,7 +65,7 @@ int terrain_score(int code, int distance) {
 }
 
 int square_score(int col, int row, int distance) {
-    if (is_enemy(col, row)) {
+    if (is_enemy_of(col, row, current_player)) {
         return (unit_score_base - distance) / 2 +
                unit_value_weight * unit_value(board[col][row].unit_type);
     }
@@ -86,10 +76,12 @@ void attack_phase() {
     if (choose_attack_target() != 0) {
         wait_polling(attack_pause_ms);
         move_or_attack(ai_target.col, ai_target.row);
-        if (selection.col != -1) {
+        if (has_selection()) {
             selected_cell().moves_left = move_over;
         }
     } else {
+        // Only marked over, not counted: a unit left without steps or targets does not lower
+        // units_to_move, so the turn may take further passes, up to their limit.
         selected_cell().moves_left = move_over;
     }
 }
@@ -97,7 +89,7 @@ void attack_phase() {
 // Walks the selected unit until its move is over, at most a fixed number of times per visit.
 void walk_selected_unit() {
     for (int repetition = 0; repetition < max_steps_per_visit; ++repetition) {
-        if (winner != no_side || selection.col == -1) {
+        if (winner != no_side || !has_selection()) {
             return;
         }
         if (selected_cell().moves_left == 0) {
@@ -107,7 +99,7 @@ void walk_selected_unit() {
         choose_destination();
         if (ai_target.col == -1) {
             // Only when the other side has no unit left: nothing to walk towards.
-            end_selected_move();
+            spend_selected_move();
             present_frame();
             wait_polling(step_shown_ms);
             return;
@@ -184,7 +176,7 @@ int choose_attack_target() {
     int last_col = std::min(selection.col + reach, board_cols - 1);
     for (int row = first_row; row <= last_row; ++row) {
         for (int col = first_col; col <= last_col; ++col) {
-            if (!is_enemy(col, row)) {
+            if (!is_enemy_of(col, row, current_player)) {
                 continue;
             }
             int value = unit_value(board[col][row].unit_type);
@@ -208,7 +200,7 @@ int step_towards_target() {
     int dx = sign_of(ai_target.col - col);
     int dy = sign_of(ai_target.row - row);
     if (dx == 0 && dy == 0) {
-        end_selected_move();
+        spend_selected_move();
         return 0;
     }
     int k = direction_index(dx, dy);
@@ -226,8 +218,7 @@ int step_towards_target() {
             return 1;
         }
     }
-    end_selected_move();
-    deselect_unit();
+    end_move(col, row);
     return 0;
 }
 
@@ -236,7 +227,7 @@ int can_enter(int col, int row) {
         return 0;
     }
     if (holds_unit(col, row)) {
-        return side_at(col, row) != current_player ? 1 : 0;
+        return is_enemy_of(col, row, current_player) ? 1 : 0;
     }
     int code = terrain_at(col, row);
     return code >= terrain_plain && code <= terrain_forest ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "app/sound.h"
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -10,7 +11,6 @@
 #include "platform/random.h"
 #include "platform/text.h"
 
-SDL_Surface* screen_surface = nullptr;
 SDL_Surface* title_picture = nullptr;
 SDL_Surface* title_text_picture = nullptr;
 SDL_Surface* options_strip = nullptr;
@@ -116,9 +116,10 @@ void load_font() {
 
 // Stays on screen until the title page draws over it.
 void show_loading_screen() {
-    draw_text_centred(screen_surface, nullptr, "Loading", 160, 110, colour_from_code(3), -1);
+    draw_text_centred(screen_surface, nullptr, "Loading", 160, 110, colour_from_code(colour_white),
+                      -1);
     draw_text_centred(screen_surface, nullptr, "This might take a while...", 160, 140,
-                      colour_from_code(3), -1);
+                      colour_from_code(colour_white), -1);
     SDL_Flip(screen_surface);
 }
 
@@ -209,6 +210,8 @@ void release_sounds_and_music() {
 } // namespace
 
 void startup_game() {
+    register_shutdown(shutdown_game);
+    volume_handler = change_volume;
     open_logfile("logfile.txt");
     log_header();
     log_line("Randomize");

@@ -1,17 +1,12 @@
-// Start-up and shut-down, the video surfaces and every resource the game loads from "Data/".
+// Start-up and shut-down: the video mode, the buffers and every resource the game loads from
+// "Data/".
 #pragma once
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include "platform/build.h"
-
-// The flags every surface of the build is made with.
-constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
-constexpr int screen_width = 320;
-constexpr int screen_height = 240;
-
-extern SDL_Surface* screen_surface;
+#include "platform/draw.h"
 
 extern SDL_Surface* title_picture;
 extern SDL_Surface* title_text_picture;
@@ -72,7 +67,8 @@ constexpr Uint16 audio_format = AUDIO_S16LSB;
 constexpr int audio_channels = 2;
 constexpr int audio_chunk_size = 128;
 
-// Returns with everything loaded, or ends the program through exit_with_error.
+// Hands shutdown_game to the fatal path and change_volume to the volume keys first; returns
+// with everything loaded, or ends the program through exit_with_error.
 void startup_game();
 // Releases whatever is loaded, from any partial state, and closes the log last.
 void shutdown_game();

@@ -1,5 +1,6 @@
 #include "battle/model.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #include "platform/draw.h"
@@ -92,4 +93,22 @@ int terrain_at(int col, int row) {
         return -1;
     }
     return static_cast<int>(read_pixel(terrain_map, col, row));
+}
+
+bool is_enemy_of(int col, int row, int side) {
+    int other = side_at(col, row);
+    return other != no_side && other != side;
+}
+
+bool has_selection() {
+    return selection.col != -1;
+}
+
+void clear_selection() {
+    selection.col = -1;
+}
+
+cell& selected_cell() {
+    assert(has_selection() && on_board(selection.col, selection.row));
+    return board[selection.col][selection.row];
 }

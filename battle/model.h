@@ -73,6 +73,7 @@ extern int player_is_cpu[2];
 extern int current_player;
 extern int turn_number;
 extern int units_to_move;
+// The selected unit's square; its col is -1 while no unit is selected.
 extern square selection;
 
 int board_distance(int c1, int r1, int c2, int r2);
@@ -92,3 +93,11 @@ bool holds_unit(int col, int row);
 int side_at(int col, int row);
 // The terrain code of a square, -1 off the board.
 int terrain_at(int col, int row);
+// Whether the square holds a unit that is not of the given side.
+bool is_enemy_of(int col, int row, int side);
+
+bool has_selection();
+// Only the col is reset; the row keeps its last value.
+void clear_selection();
+// The selected unit's cell. There must be a selection: the test build stops on the assertion.
+cell& selected_cell();

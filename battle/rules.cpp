@@ -27,14 +27,6 @@ void move_unit(int from_col, int from_row, int to_col, int to_row) {
     board[from_col][from_row] = empty_cell;
 }
 
-// The one sequence that ends a unit's move wherever it happens.
-void end_move(int col, int row) {
-    board[col][row].moves_left = move_over;
-    --units_to_move;
-    draw_board();
-    selection.col = -1;
-}
-
 void step(int from_col, int from_row, int col, int row) {
     move_unit(from_col, from_row, col, row);
     play_sound(sound_step);
@@ -53,10 +45,7 @@ void step(int from_col, int from_row, int col, int row) {
         }
         return;
     }
-    --units_to_move;
-    board[col][row].moves_left = move_over;
-    draw_board();
-    selection.col = -1;
+    end_move(col, row);
 }
 
 void clear_forest(int from_col, int from_row, int col, int row) {
@@ -121,18 +110,18 @@ void attack(int from_col, int from_row, int col, int row, int distance) {
 } // namespace
 
 void move_or_attack(int col, int row) {
+    const cell& unit = selected_cell();
     int from_col = selection.col;
     int from_row = selection.row;
-    const cell& unit = board[from_col][from_row];
     int distance = board_distance(from_col, from_row, col, row);
     if (distance == 0) {
         return;
     }
     int own_side = unit.unit_type / 4;
-    if (holds_unit(col, row) && side_at(col, row) == own_side) {
+    if (side_at(col, row) == own_side) {
         return;
     }
-    if (holds_unit(col, row) && distance <= unit.attack_range) {
+    if (is_enemy_of(col, row, own_side) && distance <= unit.attack_range) {
         attack(from_col, from_row, col, row, distance);
         return;
     }
@@ -160,7 +149,7 @@ int contest(int a, int b) {
 void check_victory() {
     for (int col = 0; col < board_cols; ++col) {
         for (int row = 0; row < board_rows; ++row) {
-            if (holds_unit(col, row) && side_at(col, row) != current_player) {
+            if (is_enemy_of(col, row, current_player)) {
                 return;
             }
         }

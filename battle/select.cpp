@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int selected_colour = 2;
-constexpr int threatened_colour = 1;
-
 void highlight_square(int col, int row, int colour_code) {
     int x = col * tile_size;
     int y = row * tile_size + board_top;
@@ -25,28 +22,28 @@ void select_unit(int col, int row) {
     if (!holds_unit(col, row)) {
         return;
     }
-    if (side_at(col, row) != current_player) {
+    if (is_enemy_of(col, row, current_player)) {
         show_message("That is an enemy soldier!");
         return;
     }
     selection = {col, row};
     show_threats();
-    highlight_square(col, row, selected_colour);
+    highlight_square(col, row, colour_selected);
     draw_cursor();
 }
 
 int show_threats() {
-    if (selection.col == -1) {
+    if (!has_selection()) {
         return 0;
     }
-    int range = board[selection.col][selection.row].attack_range;
+    int range = selected_cell().attack_range;
     int count = 0;
     for (int row = std::max(selection.row - range, 0);
          row <= std::min(selection.row + range, board_rows - 1); ++row) {
         for (int col = std::max(selection.col - range, 0);
              col <= std::min(selection.col + range, board_cols - 1); ++col) {
-            if (holds_unit(col, row) && side_at(col, row) != current_player) {
-                highlight_square(col, row, threatened_colour);
+            if (is_enemy_of(col, row, current_player)) {
+                highlight_square(col, row, colour_threatened);
                 ++count;
             }
         }
@@ -56,5 +53,15 @@ int show_threats() {
 
 void deselect_unit() {
     draw_board();
-    selection.col = -1;
+    clear_selection();
+}
+
+void spend_move(int col, int row) {
+    board[col][row].moves_left = move_over;
+    --units_to_move;
+}
+
+void end_move(int col, int row) {
+    spend_move(col, row);
+    deselect_unit();
 }

@@ -31,9 +31,6 @@ bool side_is_cpu() {
 bool side_is_human() {
     return player_is_cpu[current_player] == 0;
 }
-bool has_selection() {
-    return selection.col != -1;
-}
 
 void set_up_game() {
     log_line("New game started.");
@@ -42,14 +39,14 @@ void set_up_game() {
     start_battle_music();
     show_message("Welcome to the battle!");
     cursor_row = start_cursor_row;
-    selection.col = -1;
+    clear_selection();
     turn_number = 1;
     cursor_col = start_cursor_col;
     current_player = side_dark;
     winner = no_side;
     clear_board();
     generate_battlefield();
-    clear_surface(back_buffer, colour_from_code(0));
+    clear_surface(back_buffer, colour_from_code(colour_black));
     draw_board();
 }
 
@@ -64,9 +61,7 @@ void confirm() {
 
 void back() {
     if (has_selection()) {
-        board[selection.col][selection.row].moves_left = move_over;
-        deselect_unit();
-        --units_to_move;
+        end_move(selection.col, selection.row);
     } else if (holds_unit(cursor_col, cursor_row)) {
         show_unit_stats(cursor_col, cursor_row);
     }

@@ -13,9 +13,6 @@ char message_line[message_capacity] = "";
 
 namespace {
 
-constexpr int colour_black = 0;
-constexpr int colour_selected = 2;
-constexpr int colour_white = 3;
 constexpr Uint8 faded_alpha = 96;
 constexpr Uint8 opaque_alpha = 255;
 constexpr int cursor_size = 18;
@@ -39,10 +36,6 @@ constexpr const char* unit_status_formats[unit_type_count] = {
     "Light Soldier. Moves Left: %d  (B): Stats", "Light Knight.  Moves Left: %d  (B): Stats",
     "Light Archer.  Moves Left: %d  (B): Stats", "Light Mage.    Moves Left: %d  (B): Stats",
 };
-
-bool has_selection() {
-    return selection.col != -1;
-}
 
 void draw_square(int col, int row) {
     int x = col * tile_size;
@@ -125,7 +118,7 @@ void draw_cursor() {
         return;
     }
     SDL_Surface* picture = cursor_picture;
-    if (has_selection() && board[selection.col][selection.row].moves_left >= 1) {
+    if (has_selection() && selected_cell().moves_left >= 1) {
         picture = move_cursor_picture;
     }
     copy_region(picture, back_buffer, 0, 0, cursor_col * tile_size - 1,
@@ -144,7 +137,7 @@ void draw_board() {
     fill_rect(back_buffer, 0, 0, w, board_top - 2, colour_from_code(colour_white));
     // The black line comes after the cursor, so it takes the top row of a cursor on row 0.
     fill_rect(back_buffer, 0, board_top - 1, w, board_top - 1, colour_from_code(colour_black));
-    draw_text_centred(back_buffer, nullptr, message_line, w / 2, 1, 0, colour_white);
+    draw_text_centred(back_buffer, nullptr, message_line, w / 2, 1, black_value, colour_white);
     draw_balance_bar();
     fill_rect(back_buffer, 0, h - (status_height - 1), w, h, colour_from_code(colour_white));
 }
@@ -171,7 +164,7 @@ void draw_status_line(int col, int row) {
     int h = back_buffer->h;
     int strip_colour = has_selection() ? colour_selected : colour_white;
     fill_rect(back_buffer, 0, h - status_height, w, h, colour_from_code(strip_colour));
-    draw_text(back_buffer, nullptr, text, 0, h - status_height, 0, strip_colour);
+    draw_text(back_buffer, nullptr, text, 0, h - status_height, black_value, strip_colour);
 }
 
 void show_message(const char* format, ...) {

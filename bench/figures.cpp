@@ -293,14 +293,14 @@ void set_up_board() {
     current_player = side_dark;
     turn_number = 1;
     winner = -1;
-    selection.col = -1;
+    clear_selection();
     cursor_col = 10;
     cursor_row = 6;
     clear_board();
     generate_battlefield();
     units_to_move = count_side_units();
     show_message("Welcome to the battle!");
-    clear_surface(back_buffer, colour_from_code(0));
+    clear_surface(back_buffer, colour_from_code(colour_black));
     draw_board();
     present_frame();
 }

@@ -1,7 +1,6 @@
 #include "platform/draw.h"
 
-#include "app/startup.h"
-
+SDL_Surface* screen_surface = nullptr;
 SDL_Surface* back_buffer = nullptr;
 SDL_Surface* tile_sheet = nullptr;
 
@@ -14,8 +13,10 @@ struct coded_colour {
 
 // The game's fixed colours; every other code is red.
 constexpr coded_colour colour_table[] = {
-    {0, {0, 0, 0}},  {1, {86, 87, 194}},    {2, {170, 170, 255}}, {3, {255, 255, 255}},
-    {4, key_colour}, {15, {255, 255, 255}}, {16, {0, 0, 0}},
+    {colour_black, {0, 0, 0}},          {colour_threatened, {86, 87, 194}},
+    {colour_selected, {170, 170, 255}}, {colour_white, {255, 255, 255}},
+    {colour_key, key_colour},           {colour_also_white, {255, 255, 255}},
+    {colour_also_black, {0, 0, 0}},
 };
 constexpr rgb_colour unknown_colour{255, 0, 0};
 
@@ -63,7 +64,7 @@ Uint32 colour_from_code(int code) {
 // higher code wins.
 int code_from_colour(Uint32 value) {
     int code = 0;
-    for (int candidate = 1; candidate <= 4; ++candidate) {
+    for (int candidate = colour_threatened; candidate <= colour_key; ++candidate) {
         if (value == colour_from_code(candidate)) {
             code = candidate;
         }

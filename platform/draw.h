@@ -26,6 +26,13 @@ constexpr int tile_sheet_y(int n) {
     return (n % 4) * tile_size;
 }
 
+// The flags every surface of the build is made with, and the screen's size.
+constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
+constexpr int screen_width = 320;
+constexpr int screen_height = 240;
+
+// The video surface that start-up sets; every colour is mapped with its format.
+extern SDL_Surface* screen_surface;
 // The surface all game drawing goes to. The handheld flavour has a separate surface that
 // present_frame copies to the screen; the desktop flavour draws straight into the screen.
 extern SDL_Surface* back_buffer;
@@ -33,6 +40,16 @@ extern SDL_Surface* back_buffer;
 extern SDL_Surface* tile_sheet;
 
 // The game's fixed colours by code, mapped with the screen's format; unknown codes give red.
+constexpr int colour_black = 0;
+constexpr int colour_threatened = 1;
+constexpr int colour_selected = 2;
+constexpr int colour_white = 3;
+constexpr int colour_key = 4;
+// Two more codes for white and black, which the game itself does not use.
+constexpr int colour_also_white = 15;
+constexpr int colour_also_black = 16;
+// The colour value 0 is black in the screen's format; text is drawn black with it as it is.
+constexpr Uint32 black_value = 0;
 rgb_colour rgb_of_code(int code);
 Uint32 colour_from_code(int code);
 int code_from_colour(Uint32 value);

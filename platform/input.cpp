@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "app/sound.h"
-
 int cursor_col = 0;
 int cursor_row = 0;
 int action_button = action_none;
@@ -13,11 +11,18 @@ int shoulder_r_held = 0;
 SDL_Joystick* joystick = nullptr;
 tick_source_fn tick_source = SDL_GetTicks;
 event_source_fn event_source = SDL_PollEvent;
+volume_handler_fn volume_handler = nullptr;
 
 namespace {
 
 constexpr int last_col = 19;
 constexpr int last_row = 11;
+
+void change_volume_by(int step) {
+    if (volume_handler != nullptr) {
+        volume_handler(step);
+    }
+}
 
 void on_key_down(SDLKey key) {
     switch (key) {
@@ -46,10 +51,10 @@ void on_key_down(SDLKey key) {
         action_button = action_confirm;
         break;
     case SDLK_PAGEUP:
-        change_volume(volume_step);
+        change_volume_by(volume_step);
         break;
     case SDLK_PAGEDOWN:
-        change_volume(-volume_step);
+        change_volume_by(-volume_step);
         break;
     default:
         break;
@@ -101,10 +106,10 @@ void on_button_down(int button) {
         action_button = action_back;
         break;
     case button_volume_up:
-        change_volume(volume_step);
+        change_volume_by(volume_step);
         break;
     case button_volume_down:
-        change_volume(-volume_step);
+        change_volume_by(-volume_step);
         break;
     default:
         break;

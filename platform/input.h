@@ -25,6 +25,11 @@ constexpr int button_volume_down = 17;
 
 constexpr int volume_step = 8;
 
+// What the volume keys and buttons call with +volume_step or -volume_step. The sound module
+// hands it in at start-up; until then (nullptr) the volume keys do nothing.
+using volume_handler_fn = void (*)(int step);
+extern volume_handler_fn volume_handler;
+
 extern int cursor_col;
 extern int cursor_row;
 extern int action_button;

@@ -3,13 +3,15 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "app/startup.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 
 FILE* logfile = nullptr;
 
 namespace {
+
+shutdown_fn shutdown_functions[shutdown_capacity] = {};
+int shutdown_count = 0;
 
 constexpr const char* header_rule = "----------------------------";
 constexpr const char* game_version = "0.1";
@@ -48,9 +50,30 @@ void show_fatal_notice() {
     }
 }
 
+void run_shutdown_functions() {
+    for (int i = shutdown_count - 1; i >= 0; --i) {
+        shutdown_functions[i]();
+    }
+}
+
 } // namespace
 
+int register_shutdown(shutdown_fn function) {
+    for (int i = 0; i < shutdown_count; ++i) {
+        if (shutdown_functions[i] == function) {
+            return 0;
+        }
+    }
+    if (shutdown_count == shutdown_capacity) {
+        return -1;
+    }
+    shutdown_functions[shutdown_count++] = function;
+    return 0;
+}
+
+// A log still open from before is closed first, so its handle is not lost.
 int open_logfile(const char* name) {
+    close_logfile();
     logfile = std::fopen(name, "w");
     return logfile != nullptr ? 0 : -1;
 }
@@ -101,7 +124,7 @@ void exit_with_error(const char* format, ...) {
             show_fatal_notice();
         }
     }
-    shutdown_game();
+    run_shutdown_functions();
     std::exit(1);
 }
 
@@ -111,5 +134,5 @@ void report_bounds_overrun(const char* array_name, int index, int line, const ch
     log_line("%s", text);
     std::snprintf(text, sizeof text, "(line: %d of %s)", line, file_name);
     log_line("%s", text);
-    shutdown_game();
+    run_shutdown_functions();
 }

@@ -12,6 +12,14 @@ int log_header();
 int log_line(const char* format, ...) CORVANTH_PRINTF(1, 2);
 int log_text(const char* format, ...) CORVANTH_PRINTF(1, 2);
 int close_logfile();
-// Logs the message, shuts everything down and ends the process with status 1.
+// The layers above hand in their shut-down functions at start-up; the fatal path runs them, the
+// latest registered first, without knowing what they are. A function already registered is
+// not added again, so a second start-up in the same process changes nothing. Returns 0, or -1
+// when the list is full.
+using shutdown_fn = void (*)();
+constexpr int shutdown_capacity = 8;
+int register_shutdown(shutdown_fn function);
+// Logs the message, runs the registered shut-down and ends the process with status 1.
 [[noreturn]] void exit_with_error(const char* format, ...) CORVANTH_PRINTF(1, 2);
+// Logs where the overrun happened and runs the registered shut-down; the process goes on.
 void report_bounds_overrun(const char* array_name, int index, int line, const char* file_name);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/startup.h"
 #include "platform/draw.h"
 
 TTF_Font* game_font = nullptr;

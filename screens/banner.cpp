@@ -22,7 +22,7 @@ constexpr double prompt_line = 0.6;
 // The side names go in as formats of their own, without arguments.
 void draw_side_line(int side) {
     draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(), panel_line_y(side_line),
-                                panel_text_colour, panel_box_code,
+                                black_value, colour_white,
                                 side == side_dark ? "** The Dark **" : "-- The Light --");
 }
 
@@ -37,11 +37,11 @@ void show_turn_banner() {
     draw_panel();
     draw_side_line(current_player);
     draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(), panel_line_y(second_line),
-                                panel_text_colour, panel_box_code, "Turn: %d", turn_number);
+                                black_value, colour_white, "Turn: %d", turn_number);
     bool human = player_is_cpu[current_player] == 0;
     if (human) {
         draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(),
-                                    panel_line_y(prompt_line), panel_text_colour, panel_box_code,
+                                    panel_line_y(prompt_line), black_value, colour_white,
                                     "Press (A)");
     }
     present_frame();
@@ -61,7 +61,7 @@ void show_victory() {
     draw_panel();
     draw_side_line(winner);
     draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(), panel_line_y(second_line),
-                                panel_text_colour, panel_box_code, "Are Victorious!");
+                                black_value, colour_white, "Are Victorious!");
     present_frame();
     play_sound(sound_gameover);
     wait_for_fresh_press();

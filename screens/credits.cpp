@@ -15,8 +15,6 @@ constexpr int picture_left = 60;
 constexpr int picture_top = 20;
 
 constexpr int page_middle = 160;
-constexpr int text_colour = 0;
-constexpr int white_box_code = 3;
 
 struct credits_line {
     const char* text;
@@ -33,12 +31,13 @@ constexpr credits_line credits_lines[] = {
 } // namespace
 
 void show_credits() {
+    // White in back_buffer's own format, which is not always the screen's (colour_from_code).
     clear_surface(back_buffer, SDL_MapRGB(back_buffer->format, 255, 255, 255));
     copy_region(tile_sheet, back_buffer, picture_x, picture_y, picture_left, picture_top, picture_w,
                 picture_h);
     for (const credits_line& line : credits_lines) {
-        draw_text_centred(back_buffer, nullptr, line.text, page_middle, line.top, text_colour,
-                          white_box_code);
+        draw_text_centred(back_buffer, nullptr, line.text, page_middle, line.top, black_value,
+                          colour_white);
     }
     present_frame();
     // The (A) that opened the page must not close it.

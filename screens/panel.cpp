@@ -7,8 +7,6 @@ namespace {
 
 constexpr int panel_half_width = 80;
 constexpr int panel_half_height = 40;
-constexpr int colour_white = 3;
-constexpr int colour_black = 0;
 
 } // namespace
 

@@ -2,10 +2,7 @@
 // over the board, and the wait for a fresh press that they share.
 #pragma once
 
-// Lines on the panel: black text on a white box.
-constexpr int panel_text_colour = 0;
-constexpr int panel_box_code = 3;
-
+// Lines on the panel are black text (black_value) on a white box (colour_white).
 void draw_panel();
 // Polls until no button is held, then until one is pressed, then until it is released.
 void wait_for_fresh_press();

@@ -26,17 +26,16 @@ void show_unit_stats(int col, int row) {
     draw_panel();
     const cell& unit = board[col][row];
     int x = panel_centre_x();
-    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(name_line), panel_text_colour,
-                                panel_box_code, unit_names[unit.unit_type]);
-    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(attack_line),
-                                panel_text_colour, panel_box_code, "Attack: %d", unit.attack);
-    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(defence_line),
-                                panel_text_colour, panel_box_code, "Defence: %d", unit.defence);
-    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(movement_line),
-                                panel_text_colour, panel_box_code, "Movement: %d", unit.moves_left);
-    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(range_line),
-                                panel_text_colour, panel_box_code, "Attack Range: %d",
-                                unit.attack_range);
+    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(name_line), black_value,
+                                colour_white, unit_names[unit.unit_type]);
+    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(attack_line), black_value,
+                                colour_white, "Attack: %d", unit.attack);
+    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(defence_line), black_value,
+                                colour_white, "Defence: %d", unit.defence);
+    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(movement_line), black_value,
+                                colour_white, "Movement: %d", unit.moves_left);
+    draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(range_line), black_value,
+                                colour_white, "Attack Range: %d", unit.attack_range);
     present_frame();
     wait_for_fresh_press();
     draw_board();

@@ -53,7 +53,7 @@ void draw_title_page(int choice) {
     copy_region(options_strip, back_buffer, 0, choice * band_height, band_left, band_top,
                 band_width, band_height);
     draw_text_centred(back_buffer, nullptr, "(B) to change, (A) to confirm", hint_middle, hint_top,
-                      0, -1);
+                      black_value, -1);
 }
 
 void run_title_menu() {

@@ -57,8 +57,11 @@ class Input : public ::testing::Test {
         cursor_row = 6;
         clear_input();
         sound_volume = volume_start;
+        // As start-up does.
+        volume_handler = change_volume;
     }
     void TearDown() override {
+        volume_handler = nullptr;
         clear_input();
         tick_source = SDL_GetTicks;
         event_source = SDL_PollEvent;
@@ -225,6 +228,15 @@ TEST_F(Input, VolumeKeysAndButtonsStepByEightWithinRange) {
         EXPECT_EQ(c.expected, sound_volume);
         EXPECT_EQ(c.expected, Mix_VolumeMusic(-1));
     }
+}
+
+TEST_F(Input, WithoutAVolumeHandlerTheVolumeKeysDoNothing) {
+    volume_handler = nullptr;
+    poll_with({press(SDLK_PAGEUP), push(16), press(SDLK_PAGEDOWN), push(17)});
+    EXPECT_EQ(volume_start, sound_volume);
+    EXPECT_EQ(10, cursor_col);
+    EXPECT_EQ(6, cursor_row);
+    EXPECT_EQ(action_none, action_button);
 }
 
 int polls_counted = 0;

@@ -1,9 +1,13 @@
-// The log file: header, line format, truncation, dropped lines without a log, and the fatal path.
+// The log file: header, line format, truncation, dropped lines without a log, reopening, and the
+// fatal path with the shut-down functions registered for it.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/startup.h"
 #include "platform/log.h"
 #include "tests/support/harness.h"
 
@@ -38,11 +42,36 @@ std::string read_all(const char* path) {
     return text;
 }
 
+// The file descriptors this process has open.
+int open_descriptors() {
+    DIR* directory = opendir("/proc/self/fd");
+    if (directory == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (readdir(directory) != nullptr) {
+        ++count;
+    }
+    closedir(directory);
+    return count;
+}
+
+// A shut-down function that says it ran; each N is a function of its own.
+template <int N> void mark_shutdown() {
+    log_line("shut-down %d", N);
+}
+
+template <int... N> void register_marks(std::integer_sequence<int, N...>) {
+    (register_shutdown(mark_shutdown<N + 1>), ...);
+}
+
 class Log : public ::testing::Test {
   protected:
     void SetUp() override {
         use_headless_drivers();
         enter_fresh_directory(false);
+        // As start-up does.
+        ASSERT_EQ(0, register_shutdown(shutdown_game));
     }
     void TearDown() override { close_logfile(); }
 };
@@ -68,6 +97,22 @@ TEST_F(Log, OpeningTruncatesTheOldLog) {
     log_line("second");
     close_logfile();
     EXPECT_EQ("second\n", read_all("logfile.txt"));
+}
+
+TEST_F(Log, OpeningAgainClosesTheLogBefore) {
+    int before = open_descriptors();
+    ASSERT_LT(0, before);
+    ASSERT_EQ(0, open_logfile("first.txt"));
+    log_line("one");
+    ASSERT_EQ(0, open_logfile("second.txt"));
+    EXPECT_EQ(before + 1, open_descriptors()) << "the first log's handle is still open";
+    log_line("two");
+    // A second log that cannot be opened still closes the first.
+    EXPECT_EQ(-1, open_logfile("no-such-directory/logfile.txt"));
+    EXPECT_EQ(nullptr, logfile);
+    EXPECT_EQ(before, open_descriptors());
+    EXPECT_EQ(std::vector<std::string>{"one"}, read_lines("first.txt"));
+    EXPECT_EQ(std::vector<std::string>{"two"}, read_lines("second.txt"));
 }
 
 TEST_F(Log, WithoutALogEveryCallIsDropped) {
@@ -120,6 +165,42 @@ TEST_F(Log, AMessageEndingInALineEndLeavesAnEmptyLine) {
         joined({"Unable to initialize audio: no device", "", "--controlled exit due to error--"},
                shutdown_lines),
         read_lines("logfile.txt"));
+}
+
+// Registered in the child only, so that no other test runs them.
+TEST_F(Log, TheFatalPathRunsTheRegisteredFunctionsLatestFirstEachOnce) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    EXPECT_EXIT(
+        {
+            register_shutdown(mark_shutdown<1>);
+            register_shutdown(mark_shutdown<2>);
+            register_shutdown(mark_shutdown<1>);
+            register_shutdown(shutdown_game);
+            exit_with_error("Unable to go on");
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(joined({"Unable to go on", "--controlled exit due to error--", "shut-down 2",
+                      "shut-down 1"},
+                     shutdown_lines),
+              read_lines("logfile.txt"));
+}
+
+TEST_F(Log, AFullListRefusesOneMoreAndRunsWhatItHolds) {
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    // shutdown_game and seven marks fill the list.
+    EXPECT_EXIT(
+        {
+            register_marks(std::make_integer_sequence<int, shutdown_capacity - 1>{});
+            log_line("refused: %d", register_shutdown(mark_shutdown<99>));
+            report_bounds_overrun("board", 20, 3, "battle/model.cpp");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(joined({"refused: -1", "Bounds Overrun: board[20]", "(line: 3 of battle/model.cpp)",
+                      "shut-down 7", "shut-down 6", "shut-down 5", "shut-down 4", "shut-down 3",
+                      "shut-down 2", "shut-down 1"},
+                     shutdown_lines),
+              read_lines("logfile.txt"));
 }
 
 TEST_F(Log, FatalErrorWithoutALogStillExitsWithOne) {

@@ -1,4 +1,5 @@
-// The unit table, counting a side's units, restoring moves and the distance rule.
+// The unit table, counting a side's units, restoring moves, the distance rule, enemies and the
+// selection.
 #include <gtest/gtest.h>
 
 #include "battle/model.h"
@@ -100,6 +101,37 @@ TEST_F(Model, SquareReadersHandleEmptySquaresAndTheEdges) {
     EXPECT_TRUE(on_board(19, 11));
     EXPECT_FALSE(holds_unit(-1, 0));
     EXPECT_EQ(-1, terrain_at(0, -1));
+}
+
+TEST_F(Model, AnEnemyIsAUnitOfTheOtherSideOnTheBoard) {
+    board[4][5] = new_unit(6);
+    board[0][0] = new_unit(1);
+    struct enemy_case {
+        int col, row, side;
+        bool enemy;
+    };
+    const enemy_case cases[] = {
+        {4, 5, side_dark, true},   {4, 5, side_light, false},  {0, 0, side_light, true},
+        {0, 0, side_dark, false},  {4, 6, side_dark, false},   {4, 6, side_light, false},
+        {-1, 0, side_dark, false}, {20, 5, side_light, false},
+    };
+    for (const enemy_case& c : cases) {
+        EXPECT_EQ(c.enemy, is_enemy_of(c.col, c.row, c.side))
+            << "(" << c.col << ", " << c.row << ") for side " << c.side;
+    }
+}
+
+TEST_F(Model, TheSelectedCellExistsOnlyWithASelection) {
+    board[3][7] = new_unit(2);
+    selection = {3, 7};
+    ASSERT_TRUE(has_selection());
+    EXPECT_EQ(&board[3][7], &selected_cell());
+    clear_selection();
+    EXPECT_FALSE(has_selection());
+    EXPECT_EQ(7, selection.row) << "only the col is reset";
+    // The test build keeps assertions: reading the cell of no selection stops the program
+    // instead of reading outside the board.
+    EXPECT_DEATH(selected_cell(), "has_selection");
 }
 
 } // namespace

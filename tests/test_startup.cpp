@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/sound.h"
 #include "app/startup.h"
 #include "battle/model.h"
 #include "platform/draw.h"
@@ -153,6 +154,12 @@ TEST_F(Startup, AGoodStartLogsEveryStepAndLoadsEverything) {
         EXPECT_NE(nullptr, tune);
     }
     EXPECT_EQ(0, SDL_ShowCursor(SDL_QUERY)) << "no mouse pointer";
+
+    // Start-up handed the volume keys to the sound module.
+    int volume = sound_volume;
+    script_tap_key(SDLK_PAGEDOWN);
+    poll_input();
+    EXPECT_EQ(volume - volume_step, sound_volume);
 
     stop_headless_game();
     EXPECT_EQ(good_startup_log(memory_line) + shutdown_lines,

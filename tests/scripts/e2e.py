@@ -6,8 +6,11 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR...
 
-SCENARIO is title, volume, humans, computer, faults or memcheck; FLAVOUR is desktop (the program
-"corvanth") or handheld ("corvanth-handheld"). Exit status 0 when every check held, 1 when one
+SCENARIO is title, volume, humans, computer, faults, memcheck, startup, wine_faults or headless
+(the one that needs no X server); FLAVOUR is desktop (the program "corvanth"), handheld
+("corvanth-handheld") or windows ("corvanth.exe", run by wine in a copy of the prefix that
+CORVANTH_WINE_PREFIX names, see wine.py). When CORVANTH_EMULATOR is set (e.g. "qemu-arm -cpu
+arm926"), the programs are started through it. Exit status 0 when every check held, 1 when one
 failed (the run's directory, with screenshots and logs, is kept and named then), 77 when the
 programs or the data are not there to test.
 
@@ -17,6 +20,7 @@ import heapq
 import io
 import math
 import os
+import re
 import shutil
 import signal
 import stat
@@ -28,9 +32,11 @@ import time
 
 from PIL import Image, ImageChops, ImageStat
 
+import wine
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-PROGRAMS = {'desktop': 'corvanth', 'handheld': 'corvanth-handheld'}
+PROGRAMS = {'desktop': 'corvanth', 'handheld': 'corvanth-handheld', 'windows': 'corvanth.exe'}
 
 DATA_FILES = [
     ('arcadepi.ttf', 'Unable to load font!'),
@@ -68,11 +74,26 @@ SHUTDOWN_LINES = [
 ]
 FATAL_LINE = '--controlled exit due to error--'
 
+
+def startup_log(flavour):
+    """The log of a good start-up, as regular expressions, one a line. The amount of video memory
+    is the video driver's to tell; SDL itself is 1.2.15 wherever it comes from here."""
+    compiled = '1.2.9' if flavour == 'handheld' else '1.2.12'
+    return [re.escape(line) for line in STARTUP_LINES + [
+        'SDL compile-time version: ' + compiled, 'SDL runtime version: 1.2.15', 'Videomode set',
+        'Video info:']] + [r' - Video memory: \d+'] + [re.escape(line) for line in [
+            'Loading font', 'Starting up mixer', 'Creating buffers',
+            'Loading sound effects and music', 'Initiating al2sdl', 'Initiating joystick',
+            'Done with init_al2sdl', 'Setting up units...', 'startup_game done']]
+
 # Generous: the test build runs under the sanitizers, on a small machine that may be busy.
 STARTUP_TIMEOUT = 120
 SCREEN_TIMEOUT = 40
 EXIT_TIMEOUT = 60
 COMPUTER_GAME_TIMEOUT = 20 * 60
+
+# Room for a wine window's frame around the game's 320 x 240.
+WINE_SCREEN = '400x320x16'
 
 KEY_HOLD = 0.15
 KEY_GAP = 0.15
@@ -401,6 +422,9 @@ class Display:
         if not number:
             raise Failure('Xvfb gave no display number')
         self.name = ':' + number
+        # Where the game's 320 x 240 picture is on the screen: at the top left, but for a wine
+        # window, whose frame wine draws itself.
+        self.origin = (0, 0)
         # Keys go to the window under the pointer (no window manager, focus follows it).
         self.xdotool('mousemove', '160', '120')
 
@@ -417,7 +441,11 @@ class Display:
         data = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], env=self.env(),
                               check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               timeout=60).stdout
-        return canonical(Image.open(io.BytesIO(data)))
+        shot = Image.open(io.BytesIO(data))
+        if shot.size != (320, 240):
+            x, y = self.origin
+            shot = shot.crop((x, y, x + 320, y + 240))
+        return canonical(shot)
 
     def press(self, key, hold=KEY_HOLD):
         """Down, held a little (the game polls in a busy loop, but a press and its release in
@@ -441,7 +469,7 @@ class Run:
     """One run of a program in a fresh directory that holds nothing but Data/."""
 
     def __init__(self, scenario, name, flavour, env=None, display=None, audio='disk',
-                 data_link=True, wrapper=None, as_user=None, program=None):
+                 data_link=True, wrapper=None, as_user=None, program=None, null_sound=True):
         self.scenario = scenario
         self.flavour = flavour
         self.base = os.path.join(scenario.work, name)
@@ -474,12 +502,16 @@ class Run:
             run_env.update({'SDL_AUDIODRIVER': 'disk', 'SDL_DISKAUDIOFILE': self.fifo,
                             'SDL_DISKAUDIODELAY': '10'})
         else:
+            # None: the driver SDL chooses itself.
             self.fifo = None
-            run_env['SDL_AUDIODRIVER'] = audio
+            if audio is not None:
+                run_env['SDL_AUDIODRIVER'] = audio
+        command = scenario.emulator + [program or os.path.join(scenario.build, PROGRAMS[flavour])]
+        if flavour == 'windows':
+            command = self.under_wine(run_env, command[0], null_sound)
         if env:
             run_env.update(env)
         self.output_path = os.path.join(self.base, 'output.txt')
-        command = [program or os.path.join(scenario.build, PROGRAMS[flavour])]
         if wrapper:
             command = wrapper + command
         if as_user is not None:
@@ -490,7 +522,73 @@ class Run:
                                             stderr=subprocess.STDOUT,
                                             start_new_session=True)
 
+    def under_wine(self, run_env, program, null_sound):
+        """The program beside Data/, as players have it (SDL's entry glue writes stdout.txt and
+        stderr.txt beside the program), run by wine in the scenario's prefix, with a home of its
+        own whose ALSA set-up has a null sound device unless null_sound is false. Video goes
+        through SDL's windib driver: the DirectX one shows nothing in Xvfb."""
+        exe = os.path.join(self.dir, os.path.basename(program))
+        try:
+            os.link(program, exe)
+        except OSError:
+            shutil.copy2(program, exe)
+        home = os.path.join(self.base, 'home')
+        wine.make_home(home, null_sound)
+        run_env.update(wine.wine_env(self.scenario.wine_prefix(), home))
+        if run_env.get('SDL_VIDEODRIVER') != 'dummy':
+            run_env['SDL_VIDEODRIVER'] = 'windib'
+        return [wine.WINE, exe]
+
+    def windows(self):
+        """The X windows named as the game names its window."""
+        return subprocess.run(['xdotool', 'search', '--name', '^Corvanth$'],
+                              env=self.display.env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout.split()
+
+    def find_window(self):
+        """A wine window is framed by wine itself (there is no window manager): the game's
+        picture is its client area, inside the border and under the caption."""
+        deadline = time.time() + SCREEN_TIMEOUT
+        while time.time() < deadline:
+            for window in self.windows():
+                geometry = subprocess.run(
+                    ['xdotool', 'getwindowgeometry', '--shell', window], env=self.display.env(),
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                values = dict(line.split('=', 1) for line in geometry.split())
+                x, y = int(values['X']), int(values['Y'])
+                width, height = int(values['WIDTH']), int(values['HEIGHT'])
+                if width >= 320 and height >= 240:
+                    border = (width - 320) // 2
+                    self.display.origin = (x + border, y + height - 240 - border)
+                    return
+            if self.process.poll() is not None:
+                raise Failure('%s ended (status %s) before its window showed' %
+                              (self.flavour, self.process.returncode))
+            time.sleep(0.25)
+        raise Failure('no window named "Corvanth" after %d s' % SCREEN_TIMEOUT)
+
+    def focus(self):
+        """Without a window manager, key presses reach a wine window only once it has the
+        focus."""
+        if self.flavour == 'windows':
+            for window in self.windows():
+                self.display.xdotool('windowfocus', '--sync', window)
+
     # The log and the end of the run.
+
+    def raw_log(self):
+        with open(self.log_path, 'rb') as f:
+            return f.read()
+
+    def check_line_ends(self):
+        """The Windows program writes its log in text mode: CR LF; the Linux ones LF alone."""
+        data = self.raw_log()
+        lf_alone = data.count(b'\n') - data.count(b'\r\n')
+        if self.flavour == 'windows':
+            if lf_alone or not data.endswith(b'\r\n'):
+                raise Failure('the log has %d lines that do not end in CR LF' % (lf_alone or 1))
+        elif b'\r' in data:
+            raise Failure('the log has a CR')
 
     def log(self):
         try:
@@ -540,6 +638,7 @@ class Run:
                           '\n'.join(log[-10:]))
         if FATAL_LINE in log:
             raise Failure('the log tells of a fatal error:\n' + '\n'.join(log))
+        self.check_line_ends()
 
     def stop(self):
         if self.process.poll() is None:
@@ -606,14 +705,28 @@ class Scenario:
         self.source = source
         self.data = os.path.realpath(os.environ.get('CORVANTH_DATA',
                                                     os.path.join(source, 'Data')))
+        # A program built for another processor runs through this, e.g. "qemu-arm -cpu arm926".
+        self.emulator = os.environ.get('CORVANTH_EMULATOR', '').split()
         self.work = tempfile.mkdtemp(prefix='corvanth-e2e-')
         os.chmod(self.work, 0o755)
         self.runs = []
         self.displays = []
         self.shots = 0
         self.pictures = None
+        self.wine = None
 
-    def check_ready(self, flavours):
+    def wine_prefix(self):
+        """A copy of the test run's wine prefix, made at the scenario's first wine run; its runs
+        follow one another, so they share it."""
+        if self.wine is None:
+            template = os.environ.get('CORVANTH_WINE_PREFIX')
+            if not template:
+                raise Failure('CORVANTH_WINE_PREFIX names no wine prefix to copy')
+            self.wine = os.path.join(self.work, 'wine-prefix')
+            wine.copy_prefix(template, self.wine)
+        return self.wine
+
+    def check_ready(self, flavours, needs_x=True):
         for flavour in flavours:
             program = os.path.join(self.build, PROGRAMS[flavour])
             if not os.access(program, os.X_OK):
@@ -621,9 +734,11 @@ class Scenario:
         missing = [f for f, _ in DATA_FILES if not os.path.isfile(os.path.join(self.data, f))]
         if missing:
             raise Skip('Data/ is not complete yet (no %s)' % ', '.join(missing[:3]))
-        for tool in ('Xvfb', 'xdotool', 'import'):
+        for tool in ('Xvfb', 'xdotool', 'import') if needs_x else ():
             if shutil.which(tool) is None:
                 raise Failure('%s is missing (scripts/install-deps test installs it)' % tool)
+        if 'windows' in flavours and not os.access(wine.WINE, os.X_OK):
+            raise Failure('%s is missing (scripts/install-deps windows installs it)' % wine.WINE)
         self.pictures = Pictures(self.data)
 
     def display(self, geometry='320x240x16'):
@@ -649,6 +764,8 @@ class Scenario:
             r.stop()
         for d in self.displays:
             d.stop()
+        if self.wine is not None:
+            wine.stop_prefix(self.wine)
         if not keep:
             shutil.rmtree(self.work, ignore_errors=True)
 
@@ -658,16 +775,20 @@ class Scenario:
 def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP_TIMEOUT,
                    **kwargs):
     """Starts the program in a window; returns the run once the title page shows option 0."""
-    display = scenario.display()
+    display = scenario.display(WINE_SCREEN if flavour == 'windows' else '320x240x16')
     run = scenario.run(name, flavour, display=display, **kwargs)
     run.wait_log('Starting up mixer', timeout)
+    if flavour == 'windows':
+        run.find_window()
     if check_loading:
         # Start-up now waits for the audio device, with the loading screen up.
         run.wait_screen(check_loading_screen, 'loading screen')
-    run.start_listening()
+    if run.fifo:
+        run.start_listening()
     run.wait_log('startup_game done', timeout)
     run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0), 'title page option 0',
                     timeout=timeout)
+    run.focus()
     return run
 
 
@@ -811,6 +932,22 @@ def scenario_computer(scenario, flavour):
     run.wait_screen(lambda s: check_title_page(s, pictures, 0), 'title page after the victory')
     leave_through_option_5(run)
     return 'the computer game took %.0f s; %s' % (duration, victory)
+
+
+def scenario_startup(scenario, flavour):
+    """The whole log of a start-up to the title page and of leaving it with Escape, line for line
+    and with the platform's line ends; status 0; nothing left beside Data/ but the log."""
+    run = start_to_title(scenario, flavour + '-startup', flavour)
+    run.press('Escape')
+    status = run.wait_exit()
+    run.check_normal_end(status)
+    expected = startup_log(flavour) + [re.escape(line) for line in SHUTDOWN_LINES]
+    log = run.log()
+    if len(log) != len(expected) or not all(re.fullmatch(e, l) for e, l in zip(expected, log)):
+        raise Failure('the log differs from a good start-up and shut-down:\n%s' % '\n'.join(log))
+    if directory_listing(run.dir) != expected_listing(flavour):
+        raise Failure('the run left %s' % directory_listing(run.dir))
+    return 'status %d, %d log lines' % (status, len(log))
 
 
 def wait_for_victory(run, timeout):
@@ -1150,10 +1287,19 @@ def directory_listing(path):
     return sorted(found)
 
 
-def fatal_run(scenario, name, flavour, data, message, env=None):
+def expected_listing(flavour):
+    """What a run leaves beside Data/: the log (and the Windows program itself; its stdout.txt
+    and stderr.txt stay empty and are removed at exit)."""
+    return sorted(['Data', 'logfile.txt'] + (['corvanth.exe'] if flavour == 'windows' else []))
+
+
+def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', null_sound=True):
     """A start-up that must end through the fatal path: message, the fatal line, the shut-down
-    lines; status 1; only logfile.txt appears beside Data/."""
-    run = scenario.run(name, flavour, audio='dummy', data_link=False, env=env)
+    lines; status 1; only logfile.txt appears beside Data/. The Windows program starts in a
+    window, as players start it; the Linux ones under the dummy video driver."""
+    display = scenario.display() if flavour == 'windows' else None
+    run = scenario.run(name, flavour, audio=audio, data_link=False, env=env,
+                       null_sound=null_sound, display=display)
     os.symlink(data, os.path.join(run.dir, 'Data'))
     status = run.wait_exit(STARTUP_TIMEOUT)
     run.check_no_sanitizer_report()
@@ -1174,11 +1320,28 @@ def fatal_run(scenario, name, flavour, data, message, env=None):
         if log[at + 1:] != SHUTDOWN_LINES:
             problems.append('after the fatal line comes %r' % log[at + 1:])
     listing = directory_listing(run.dir)
-    if listing != ['Data', 'logfile.txt']:
+    if listing != expected_listing(flavour):
         problems.append('the directory holds %s' % listing)
+    try:
+        run.check_line_ends()
+    except Failure as failure:
+        problems.append(str(failure))
     if problems:
         raise Failure('%s: %s; log:\n%s' % (name, '; '.join(problems), '\n'.join(log)))
     return status
+
+
+def data_fault(scenario, flavour, kind, name, message):
+    """A start-up with Data/ whole but for one file, missing or corrupt."""
+    data = os.path.join(scenario.work, '%s-data-%s-%s' % (flavour, kind, name))
+    os.makedirs(data)
+    for other, _ in DATA_FILES:
+        if other != name:
+            os.symlink(os.path.join(scenario.data, other), os.path.join(data, other))
+    if kind == 'corrupt':
+        with open(os.path.join(data, name), 'wb') as f:
+            f.write(b'this is not a %s file\n' % name.encode())
+    fatal_run(scenario, '%s-%s-%s' % (flavour, kind, name), flavour, data, message)
 
 
 def scenario_faults(scenario, flavour):
@@ -1187,16 +1350,8 @@ def scenario_faults(scenario, flavour):
     results = []
     checked = 0
     for kind in ('missing', 'corrupt'):
-        for index, (name, message) in enumerate(DATA_FILES):
-            data = os.path.join(scenario.work, '%s-data-%s-%s' % (flavour, kind, name))
-            os.makedirs(data)
-            for other, _ in DATA_FILES:
-                if other != name:
-                    os.symlink(os.path.join(scenario.data, other), os.path.join(data, other))
-            if kind == 'corrupt':
-                with open(os.path.join(data, name), 'wb') as f:
-                    f.write(b'this is not a %s file\n' % name.encode())
-            fatal_run(scenario, '%s-%s-%s' % (flavour, kind, name), flavour, data, message)
+        for name, message in DATA_FILES:
+            data_fault(scenario, flavour, kind, name, message)
             checked += 1
     results.append('%d data faults' % checked)
 
@@ -1238,6 +1393,60 @@ def scenario_faults(scenario, flavour):
         raise Failure('the read-only directory holds %s' % directory_listing(run.dir))
     results.append('read-only directory: title page, option 5, status 0')
     return '; '.join(results)
+
+
+# One fault for each kind of loader: the font, a BMP and a PNG picture, a sound, an Ogg Vorbis and
+# a MOD tune. The loaders' faults are the same code on every platform (the faults scenario takes
+# every file in turn); here the Windows program's own fatal path is what is tested.
+WINE_DATA_FAULTS = [('missing', 'arcadepi.ttf'), ('corrupt', 'tiles.bmp'),
+                    ('missing', 'title.png'), ('corrupt', 'hit.wav'), ('missing', 'creek.ogg'),
+                    ('corrupt', 'spacemaz.mod')]
+
+
+def scenario_wine_faults(scenario, flavour):
+    """The Windows program's fatal path, in a window under wine: a missing or corrupt file of
+    each kind; SDL's default sound driver where wine finds no sound device, and where ALSA's
+    default device is a null one."""
+    messages = dict(DATA_FILES)
+    for kind, name in WINE_DATA_FAULTS:
+        data_fault(scenario, flavour, kind, name, messages[name])
+    fatal_run(scenario, flavour + '-audio-no-device', flavour, scenario.data,
+              'Unable to initialize audio: %s\n' % WINE_NO_SOUND_DEVICE, audio=None,
+              null_sound=False)
+    run = start_to_title(scenario, flavour + '-audio-null-device', flavour, audio=None)
+    leave_through_option_5(run)
+    return '%d data faults; the default sound driver: fatal without a device, plays into a ' \
+        'null one' % len(WINE_DATA_FAULTS)
+
+
+# The last file of all missing, so that every step of start-up before it runs, and a corrupt tune
+# of each format.
+HEADLESS_DATA_FAULTS = [('missing', 'fastelmo.ogg'), ('corrupt', 'creek.ogg'),
+                        ('corrupt', 'pyramid.mod')]
+
+
+def scenario_headless(scenario, flavour):
+    """The real program with no window, under SDL's dummy video and audio drivers, as a program
+    built for another processor runs here (through CORVANTH_EMULATOR): a good start-up logs every
+    step, line for line, with the platform's line ends, and stays on the title page (where no key
+    can reach it); a missing or corrupt tune ends it through the fatal path."""
+    run = scenario.run(flavour + '-headless', flavour, audio='dummy')
+    run.wait_log('startup_game done')
+    expected = startup_log(flavour)
+    log = run.log()
+    if len(log) != len(expected) or not all(re.fullmatch(e, l) for e, l in zip(expected, log)):
+        raise Failure('the log differs from a good start-up:\n%s' % '\n'.join(log))
+    run.check_line_ends()
+    if run.process.poll() is not None:
+        raise Failure('the program ended (status %s) instead of staying on the title page:\n%s'
+                      % (run.process.returncode, run.output()[-2000:]))
+    run.check_no_sanitizer_report()
+    run.stop()
+    messages = dict(DATA_FILES)
+    for kind, name in HEADLESS_DATA_FAULTS:
+        data_fault(scenario, flavour, kind, name, messages[name])
+    return '%d log lines to the title page; %s' % (
+        len(log), ', '.join('%s %s: fatal path' % fault for fault in HEADLESS_DATA_FAULTS))
 
 
 def scenario_memcheck(scenario, flavour):
@@ -1284,7 +1493,11 @@ SCENARIOS = {
     'computer': scenario_computer,
     'faults': scenario_faults,
     'memcheck': scenario_memcheck,
+    'startup': scenario_startup,
+    'wine_faults': scenario_wine_faults,
+    'headless': scenario_headless,
 }
+NO_X_SERVER = {'headless'}
 
 
 def main(argv):
@@ -1297,7 +1510,7 @@ def main(argv):
     passed = 0
     keep = False
     try:
-        scenario.check_ready(flavours)
+        scenario.check_ready(flavours, needs_x=name not in NO_X_SERVER)
     except Skip as skip:
         note('SKIPPED: %s' % skip)
         scenario.close(False)
