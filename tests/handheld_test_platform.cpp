@@ -62,19 +62,33 @@ std::vector<flip_record> read_flips() {
     return flips;
 }
 
-} // namespace
-
-// Every flip of the game goes through here, so that what reached the screen can be checked.
-int SDL_Flip(SDL_Surface* screen) {
-    using flip_fn = int (*)(SDL_Surface*);
-    static flip_fn real_flip = reinterpret_cast<flip_fn>(dlsym(RTLD_NEXT, "SDL_Flip"));
+void record_flip(SDL_Surface* screen) {
     if (record_flips && screen != nullptr) {
         flip_record r = summarise(screen);
         std::ofstream out("flips.txt", std::ios::app);
         out << r.red << ' ' << r.black << ' ' << r.other << ' ' << r.lowest_red_row << '\n';
     }
+}
+
+} // namespace
+
+// Every flip of the game goes through here, so that what reached the screen can be checked: a
+// program linked with the shared SDL interposes on SDL_Flip; a static one (the ARM build) cannot,
+// and has the linker send the game's calls here instead (--wrap=SDL_Flip).
+#if CORVANTH_STATIC_SDL
+extern "C" int __real_SDL_Flip(SDL_Surface* screen);
+extern "C" int __wrap_SDL_Flip(SDL_Surface* screen) {
+    record_flip(screen);
+    return __real_SDL_Flip(screen);
+}
+#else
+int SDL_Flip(SDL_Surface* screen) {
+    using flip_fn = int (*)(SDL_Surface*);
+    static flip_fn real_flip = reinterpret_cast<flip_fn>(dlsym(RTLD_NEXT, "SDL_Flip"));
+    record_flip(screen);
     return real_flip(screen);
 }
+#endif
 
 namespace {
 

@@ -129,9 +129,12 @@ TEST_F(Model, TheSelectedCellExistsOnlyWithASelection) {
     clear_selection();
     EXPECT_FALSE(has_selection());
     EXPECT_EQ(7, selection.row) << "only the col is reset";
-    // The test build keeps assertions: reading the cell of no selection stops the program
-    // instead of reading outside the board.
+    // A build that keeps assertions (the sanitizer build) stops the program on reading the cell
+    // of no selection instead of reading outside the board; a release build (the ARM one, which
+    // tests the code as it ships) has none.
+#ifndef NDEBUG
     EXPECT_DEATH(selected_cell(), "has_selection");
+#endif
 }
 
 } // namespace

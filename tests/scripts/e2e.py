@@ -6,14 +6,15 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR... [--sdl=sdl12-compat]
 
-SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, scale, startup or
-wine_faults; FLAVOUR is desktop (the program "corvanth"), handheld ("corvanth-handheld") or
-windows ("corvanth.exe", run by wine in a copy of the prefix that CORVANTH_WINE_PREFIX names, see
-wine.py). --sdl=sdl12-compat runs
-the programs on Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat,
-which newer systems ship in place of SDL 1.2), chosen at run time through the library path. Exit status 0 when every check
-held, 1 when one failed (the run's directory, with screenshots and logs, is kept and named then),
-77 when the programs or the data are not there to test.
+SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, scale, startup,
+wine_faults or headless (the one that needs no X server); FLAVOUR is desktop (the program
+"corvanth"), handheld ("corvanth-handheld") or windows ("corvanth.exe", run by wine in a copy of
+the prefix that CORVANTH_WINE_PREFIX names, see wine.py). --sdl=sdl12-compat runs the programs on
+Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat, which newer
+systems ship in place of SDL 1.2), chosen at run time through the library path. When
+CORVANTH_EMULATOR is set (e.g. "qemu-arm -cpu arm926"), the programs are started through it.
+Exit status 0 when every check held, 1 when one failed (the run's directory, with screenshots and
+logs, is kept and named then), 77 when the programs or the data are not there to test.
 
 Run with Debian's /usr/bin/python3 (python3-pil)."""
 
@@ -563,7 +564,7 @@ class Run:
         if scenario.sdl_library_dir:
             run_env['LD_LIBRARY_PATH'] = ':'.join(
                 d for d in (scenario.sdl_library_dir, run_env.get('LD_LIBRARY_PATH')) if d)
-        command = [program or os.path.join(scenario.build, PROGRAMS[flavour])]
+        command = scenario.emulator + [program or os.path.join(scenario.build, PROGRAMS[flavour])]
         if flavour == 'windows':
             command = self.under_wine(run_env, command[0], null_sound)
         command += list(args)
@@ -904,6 +905,8 @@ class Scenario:
         self.sdl_library_dir = None
         self.data = os.path.realpath(os.environ.get('CORVANTH_DATA',
                                                     os.path.join(source, 'Data')))
+        # A program built for another processor runs through this, e.g. "qemu-arm -cpu arm926".
+        self.emulator = os.environ.get('CORVANTH_EMULATOR', '').split()
         self.work = tempfile.mkdtemp(prefix='corvanth-e2e-')
         os.chmod(self.work, 0o755)
         self.runs = []
@@ -923,7 +926,7 @@ class Scenario:
             wine.copy_prefix(template, self.wine)
         return self.wine
 
-    def check_ready(self, flavours):
+    def check_ready(self, flavours, needs_x=True):
         for flavour in flavours:
             program = os.path.join(self.build, PROGRAMS[flavour])
             if not os.access(program, os.X_OK):
@@ -931,7 +934,7 @@ class Scenario:
         missing = [f for f, _ in DATA_FILES if not os.path.isfile(os.path.join(self.data, f))]
         if missing:
             raise Skip('Data/ is not complete yet (no %s)' % ', '.join(missing[:3]))
-        for tool in ('Xvfb', 'xdotool', 'import'):
+        for tool in ('Xvfb', 'xdotool', 'import') if needs_x else ():
             if shutil.which(tool) is None:
                 raise Failure('%s is missing (scripts/install-deps test installs it)' % tool)
         if 'windows' in flavours and not os.access(wine.WINE, os.X_OK):
@@ -1705,6 +1708,36 @@ def scenario_wine_faults(scenario, flavour):
         'null one' % len(WINE_DATA_FAULTS)
 
 
+# The last file of all missing, so that every step of start-up before it runs, and a corrupt tune
+# of each format.
+HEADLESS_DATA_FAULTS = [('missing', 'fastelmo.ogg'), ('corrupt', 'creek.ogg'),
+                        ('corrupt', 'pyramid.mod')]
+
+
+def scenario_headless(scenario, flavour):
+    """The real program with no window, under SDL's dummy video and audio drivers, as a program
+    built for another processor runs here (through CORVANTH_EMULATOR): a good start-up logs every
+    step, line for line, with the platform's line ends, and stays on the title page (where no key
+    can reach it); a missing or corrupt tune ends it through the fatal path."""
+    run = scenario.run(flavour + '-headless', flavour, audio='dummy')
+    run.wait_log('startup_game done')
+    expected = startup_log(flavour)
+    log = run.log()
+    if len(log) != len(expected) or not all(re.fullmatch(e, l) for e, l in zip(expected, log)):
+        raise Failure('the log differs from a good start-up:\n%s' % '\n'.join(log))
+    run.check_line_ends()
+    if run.process.poll() is not None:
+        raise Failure('the program ended (status %s) instead of staying on the title page:\n%s'
+                      % (run.process.returncode, run.output()[-2000:]))
+    run.check_no_sanitizer_report()
+    run.stop()
+    messages = dict(DATA_FILES)
+    for kind, name in HEADLESS_DATA_FAULTS:
+        data_fault(scenario, flavour, kind, name, messages[name])
+    return '%d log lines to the title page; %s' % (
+        len(log), ', '.join('%s %s: fatal path' % fault for fault in HEADLESS_DATA_FAULTS))
+
+
 def scenario_memcheck(scenario, flavour):
     """The program of a plain build (MEMCHECK_PROGRAM_DIR) under valgrind's memcheck, through a
     game the computer plays on both sides: no invalid read or write, no use of an undefined
@@ -2044,7 +2077,9 @@ SCENARIOS = {
     'scale': scenario_scale,
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,
+    'headless': scenario_headless,
 }
+NO_X_SERVER = {'headless'}
 
 
 SDL_CHOICES = ('--sdl=sdl12-compat',)
@@ -2065,7 +2100,7 @@ def main(argv):
     passed = 0
     keep = False
     try:
-        scenario.check_ready(flavours)
+        scenario.check_ready(flavours, needs_x=name not in NO_X_SERVER)
     except Skip as skip:
         note('SKIPPED: %s' % skip)
         scenario.close(False)

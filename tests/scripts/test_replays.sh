@@ -10,6 +10,8 @@ source=$(cd "$2" && pwd)
 . "$source/tests/scripts/common.sh"
 
 replay=$build/tools/replay/corvanth-replay
+# A tool built for another processor runs through CORVANTH_EMULATOR (e.g. "qemu-arm -cpu arm926").
+read -r -a emulator <<<"${CORVANTH_EMULATOR:-}"
 data=$(data_dir "$source")
 if [ ! -x "$replay" ]; then
     echo "FAIL: $replay is missing (the build makes it when BUILD_TESTING is on)"
@@ -37,8 +39,8 @@ while read -r kind seed; do
         failed=$((failed + 1))
         continue
     fi
-    if ! TMPDIR=$scratch/tmp "$replay" --data "$data" "$kind" "$seed" >"$scratch/actual" \
-        2>"$scratch/errors"; then
+    if ! TMPDIR=$scratch/tmp "${emulator[@]}" "$replay" --data "$data" "$kind" "$seed" \
+        >"$scratch/actual" 2>"$scratch/errors"; then
         echo "FAIL: $kind $seed: the replay tool failed"
         cat "$scratch/errors"
         failed=$((failed + 1))
@@ -55,7 +57,7 @@ done <"$source/tests/replays/catalogue"
 # a relative path.
 cd "$scratch/tmp" || exit 1
 ln -s "$data" data-link
-if ! TMPDIR=$scratch/tmp "$replay" --data data-link game 3 |
+if ! TMPDIR=$scratch/tmp "${emulator[@]}" "$replay" --data data-link game 3 |
     cmp -s - "$source/tests/replays/game-3.txt"; then
     echo "FAIL: game 3 run again from another directory differs"
     failed=$((failed + 1))
