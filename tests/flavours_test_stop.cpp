@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/stop.h"
 #include "tests/support/ai_fixture.h"
+#include "tests/support/flip_watch.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -50,14 +50,12 @@ bool victory_shown_after_request = false;
 
 // Every flip of the game goes through here, so that a victory panel presented after the
 // request would be seen.
-int SDL_Flip(SDL_Surface* screen) {
-    using flip_fn = int (*)(SDL_Surface*);
-    static flip_fn real_flip = reinterpret_cast<flip_fn>(dlsym(RTLD_NEXT, "SDL_Flip"));
+void watch_flip(SDL_Surface* screen) {
     if (requested && screen != nullptr && winner != no_side && panel_on(screen)) {
         victory_shown_after_request = true;
     }
-    return real_flip(screen);
 }
+CORVANTH_WATCH_FLIPS(watch_flip)
 
 namespace {
 

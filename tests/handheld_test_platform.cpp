@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/text.h"
+#include "tests/support/flip_watch.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -72,23 +72,8 @@ void record_flip(SDL_Surface* screen) {
 
 } // namespace
 
-// Every flip of the game goes through here, so that what reached the screen can be checked: a
-// program linked with the shared SDL interposes on SDL_Flip; a static one (the ARM build) cannot,
-// and has the linker send the game's calls here instead (--wrap=SDL_Flip).
-#if CORVANTH_STATIC_SDL
-extern "C" int __real_SDL_Flip(SDL_Surface* screen);
-extern "C" int __wrap_SDL_Flip(SDL_Surface* screen) {
-    record_flip(screen);
-    return __real_SDL_Flip(screen);
-}
-#else
-int SDL_Flip(SDL_Surface* screen) {
-    using flip_fn = int (*)(SDL_Surface*);
-    static flip_fn real_flip = reinterpret_cast<flip_fn>(dlsym(RTLD_NEXT, "SDL_Flip"));
-    record_flip(screen);
-    return real_flip(screen);
-}
-#endif
+// Every flip of the game goes through here, so that what reached the screen can be checked.
+CORVANTH_WATCH_FLIPS(record_flip)
 
 namespace {
 

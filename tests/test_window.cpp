@@ -3,12 +3,11 @@
 // again.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include "app/startup.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "tests/support/flip_watch.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -18,23 +17,11 @@ int flips = 0;
 } // namespace
 
 // Every flip of the game goes through here, so that the tests can tell a frame presented again
-// from one left alone. A program linked with the shared SDL interposes on SDL_Flip; a static one
-// (the ARM build) cannot, and has the linker send the game's calls here instead
-// (--wrap=SDL_Flip).
-#if CORVANTH_STATIC_SDL
-extern "C" int __real_SDL_Flip(SDL_Surface* screen);
-extern "C" int __wrap_SDL_Flip(SDL_Surface* screen) {
+// from one left alone.
+void count_flip(SDL_Surface*) {
     ++flips;
-    return __real_SDL_Flip(screen);
 }
-#else
-int SDL_Flip(SDL_Surface* screen) {
-    using flip_fn = int (*)(SDL_Surface*);
-    static flip_fn real_flip = reinterpret_cast<flip_fn>(dlsym(RTLD_NEXT, "SDL_Flip"));
-    ++flips;
-    return real_flip(screen);
-}
-#endif
+CORVANTH_WATCH_FLIPS(count_flip)
 
 namespace {
 
