@@ -8,6 +8,13 @@ namespace {
 constexpr int panel_half_width = 80;
 constexpr int panel_half_height = 40;
 
+bool no_action() {
+    return action_button == action_none;
+}
+bool some_action() {
+    return action_button != action_none;
+}
+
 } // namespace
 
 // Centred on back_buffer, whatever its size.
@@ -21,17 +28,6 @@ void draw_panel() {
     fill_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_white));
     outline_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_black));
 }
-
-namespace {
-
-bool no_action() {
-    return action_button == action_none;
-}
-bool some_action() {
-    return action_button != action_none;
-}
-
-} // namespace
 
 // A button still held from before must be let go first, so it cannot dismiss the panel.
 void wait_for_fresh_press() {
