@@ -252,10 +252,7 @@ void startup_game() {
 void shutdown_game() {
     log_line("shutdown_game called");
     log_line("Shutting down SDL_Ttf");
-    if (game_font != nullptr) {
-        TTF_CloseFont(game_font);
-        game_font = nullptr;
-    }
+    close_game_font();
     TTF_Quit();
     log_line("Releasing surfaces");
     release_surfaces();

@@ -9,6 +9,9 @@
 
 extern TTF_Font* game_font;
 
+// Closes game_font, if open, and lets go of every rendering kept from it.
+void close_game_font();
+
 // The formatted forms cut a text that would not fit this many bytes, terminator included.
 constexpr std::size_t text_format_capacity = 1024;
 

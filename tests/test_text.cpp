@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "platform/draw.h"
@@ -23,16 +24,30 @@ class Text : public ::testing::Test {
         screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(nullptr, screen_surface);
         ASSERT_EQ(0, TTF_Init());
-        std::string font = std::string(CORVANTH_SOURCE_DIR) + "/Data/arcadepi.ttf";
-        game_font = TTF_OpenFont(font.c_str(), 10);
-        ASSERT_NE(nullptr, game_font) << font;
+        reopen_font(10);
+        ASSERT_NE(nullptr, game_font);
         clear_surface(screen_surface, 0);
     }
-    void TearDown() override {
-        if (game_font != nullptr) {
-            TTF_CloseFont(game_font);
-            game_font = nullptr;
+
+    // Closes the game font and opens it again at the given size.
+    static void reopen_font(int size) {
+        close_game_font();
+        std::string font = std::string(CORVANTH_SOURCE_DIR) + "/Data/arcadepi.ttf";
+        game_font = TTF_OpenFont(font.c_str(), size);
+        EXPECT_NE(nullptr, game_font) << font;
+    }
+
+    static std::vector<Uint32> screen_pixels() {
+        std::vector<Uint32> pixels;
+        for (int y = 0; y < screen_surface->h; ++y) {
+            for (int x = 0; x < screen_surface->w; ++x) {
+                pixels.push_back(read_pixel(screen_surface, x, y));
+            }
         }
+        return pixels;
+    }
+    void TearDown() override {
+        close_game_font();
         TTF_Quit();
         screen_surface = nullptr;
         SDL_Quit();
@@ -169,6 +184,57 @@ TEST_F(Text, FormattedFormsFillInTheirArguments) {
     EXPECT_EQ(5, box.left);
     EXPECT_EQ(5 + w - 1, box.right);
     EXPECT_EQ(6, box.top);
+}
+
+// A text drawn again comes from the kept rendering: each draw of a sequence that repeats texts,
+// changes only their colour or box, and runs through more texts than are kept, must give the
+// pixels a first rendering from a freshly opened font gives.
+TEST_F(Text, KeptRenderingsDrawWhatAFreshRenderingDraws) {
+    struct draw {
+        std::string text;
+        int foreground_code;
+        int background_code;
+    };
+    std::vector<draw> sequence = {
+        {"STATUS 1", 1, 3}, {"STATUS 1", 1, 3},  {"STATUS 1", 4, 3},
+        {"STATUS 1", 4, 2}, {"STATUS 1", 4, -1}, {"STATUS 2", 4, -1},
+    };
+    for (int n = 0; n < 40; ++n) {
+        sequence.push_back({"TEXT " + std::to_string(n), n % 5, n % 4 - 1});
+    }
+    sequence.push_back({"STATUS 1", 1, 3});
+    sequence.push_back({"STATUS 2", 4, -1});
+    auto drawn = [&](const draw& d) {
+        clear_surface(screen_surface, colour_from_code(5));
+        draw_text(screen_surface, nullptr, d.text.c_str(), 7, 9,
+                  colour_from_code(d.foreground_code), d.background_code);
+        return screen_pixels();
+    };
+    std::vector<std::vector<Uint32>> fresh;
+    for (const draw& d : sequence) {
+        reopen_font(10);
+        fresh.push_back(drawn(d));
+    }
+    reopen_font(10);
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        SCOPED_TRACE(std::to_string(i) + ": " + sequence[i].text);
+        std::vector<Uint32> kept = drawn(sequence[i]);
+        std::size_t differing = 0;
+        for (std::size_t p = 0; p < kept.size(); ++p) {
+            differing += kept[p] != fresh[i][p] ? 1 : 0;
+        }
+        EXPECT_EQ(0u, differing) << "pixels unlike a fresh rendering";
+    }
+}
+
+TEST_F(Text, ANewFontIsUsedAtOnce) {
+    draw_text(screen_surface, nullptr, "HELLO", 0, 0, 0, 3);
+    reopen_font(20);
+    clear_surface(screen_surface, 0);
+    draw_text(screen_surface, nullptr, "HELLO", 0, 0, 0, 3);
+    bounds box = find(screen_surface, colour_from_code(3));
+    EXPECT_EQ(width_of("HELLO") - 1, box.right);
+    EXPECT_EQ(TTF_FontHeight(game_font) - 1, box.bottom);
 }
 
 TEST_F(Text, FormattedTextIsCutToTheBuffer) {

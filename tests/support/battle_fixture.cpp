@@ -136,8 +136,7 @@ void close_battle_fixture() {
         *sound = nullptr;
     }
     Mix_CloseAudio();
-    TTF_CloseFont(game_font);
-    game_font = nullptr;
+    close_game_font();
     TTF_Quit();
     free_and_clear(terrain_map);
     free_and_clear(balance_picture);
