@@ -151,6 +151,17 @@ int clamped(int value, int last) {
     return value;
 }
 
+// Where the window's events come through a connection the program can wait on (X11), it sleeps
+// until something arrives there, or until most ms: a press is then seen the moment it comes, and
+// a program waiting for a person hardly wakes at all. Elsewhere, and while a joystick (whose
+// events come another way) is open, it looks again every poll_rest_ms.
+void rest_for_input(Uint32 ms) {
+    if (joystick == nullptr && wait_for_window_input(ms)) {
+        return;
+    }
+    sleep_source(std::min(ms, poll_rest_ms));
+}
+
 } // namespace
 
 Uint32 current_ticks() {
@@ -203,12 +214,12 @@ void wait_polling(Uint32 ms) {
             return;
         }
         poll_input();
-        sleep_source(std::min(end - now, poll_rest_ms));
+        rest_for_input(end - now);
     }
 }
 
 void rest_between_polls() {
-    sleep_source(poll_rest_ms);
+    rest_for_input(rest_limit_ms);
 }
 
 void poll_until(bool (*done)()) {

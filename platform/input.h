@@ -45,7 +45,10 @@ int clear_input();
 
 // While the game waits it looks at its input this often and sleeps in between, so that it uses
 // next to no processor and still sees a press within 10 ms, with time to spare for the pass.
+// Where it can wait on the window's event connection instead, it wakes when input comes, and
+// at least every rest_limit_ms while it waits for a person.
 constexpr Uint32 poll_rest_ms = 8;
+constexpr Uint32 rest_limit_ms = 100;
 // Sleeps until the next poll of a wait is due.
 void rest_between_polls();
 // Polls, resting between polls, until done() holds after a poll or a stop is requested.

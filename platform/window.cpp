@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>
+#include <sys/select.h>
+#endif
+
 #include "platform/draw.h"
 #include "platform/log.h"
 
@@ -23,6 +28,23 @@ bool fullscreen = false;
 int picture_scale = 1;
 int picture_x = 0;
 int picture_y = 0;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The connection to the X server the window's events come through; null under other drivers.
+Display* event_display = nullptr;
+#endif
+
+// Looks up the connection the window's events come through, after every change of mode.
+void find_event_connection() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    event_display = nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) {
+        event_display = info.info.x11.display;
+    }
+#endif
+}
 
 // The frame last presented, as the game drew it.
 pixel presented[screen_height][screen_width];
@@ -100,6 +122,7 @@ bool set_mode(bool full) {
     picture_y = (screen->h - screen_height * picture_scale) / 2;
     // Black around the picture, and black to begin with: not every SDL clears a new screen.
     SDL_FillRect(screen, nullptr, 0);
+    find_event_connection();
     return true;
 }
 
@@ -128,6 +151,7 @@ bool open_video_mode(Uint32 flags) {
         }
         // Not every SDL clears a new screen (sdl12-compat leaves stale memory in it).
         SDL_FillRect(screen_surface, nullptr, 0);
+        find_event_connection();
         return true;
     }
     // Before the first mode is set, the current mode is the desktop's.
@@ -204,4 +228,28 @@ int shown_scale() {
 
 bool shown_fullscreen() {
     return fullscreen;
+}
+
+bool wait_for_window_input(Uint32 ms) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (event_display == nullptr) {
+        return false;
+    }
+    // Events Xlib has already read (a present that waited for the server can read some) would
+    // never wake the wait below.
+    if (QLength(event_display) > 0) {
+        return true;
+    }
+    int connection = ConnectionNumber(event_display);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(connection, &readable);
+    timeval limit{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
+    // A signal ends it early too, which is what a stop request wants.
+    select(connection + 1, &readable, nullptr, nullptr, &limit);
+    return true;
+#else
+    (void)ms;
+    return false;
+#endif
 }

@@ -10,7 +10,8 @@ extern "C" const char* __ubsan_default_options() {
 }
 // Leaks inside the system's libraries that the game cannot free go here, one "leak:" line each.
 extern "C" const char* __lsan_default_suppressions() {
-    return "";
+    // Xlib keeps the locale strings SDL's X11 driver hands it for its input method.
+    return "leak:libX11.so\n";
 }
 
 namespace {
