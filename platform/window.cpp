@@ -232,7 +232,8 @@ bool shown_fullscreen() {
 
 bool wait_for_window_input(Uint32 ms) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (event_display == nullptr) {
+    // Without a screen the connection may be closed already (after SDL_Quit) or not yet found.
+    if (event_display == nullptr || SDL_GetVideoSurface() == nullptr) {
         return false;
     }
     // Events Xlib has already read (a present that waited for the server can read some) would

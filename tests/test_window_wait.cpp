@@ -1,16 +1,21 @@
 // Under X11 a waiting program sleeps on its window's connection to the X server, and a key press
-// ends the rest at once.
+// ends the rest at once; once the connection is closed, it sleeps instead.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <csignal>
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/window.h"
 #include "tests/support/harness.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,6 +34,11 @@ class WindowWait : public ::testing::Test {
         server = fork();
         ASSERT_GE(server, 0);
         if (server == 0) {
+            // The server ends with the test, even one that crashes, and keeps out of its output.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
             close(number_pipe[0]);
             std::string fd = std::to_string(number_pipe[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x16",
@@ -111,6 +121,12 @@ TEST_F(WindowWait, AKeyPressEndsTheRestAtOnce) {
     waitpid(presser, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
     EXPECT_LT(took, long_rest_ms) << "the press did not end the rest";
+}
+
+// After SDL_Quit the connection is closed: the rest must not look at it, but sleep instead.
+TEST_F(WindowWait, AfterSDLQuitThereIsNoConnectionToWaitOn) {
+    SDL_Quit();
+    EXPECT_FALSE(wait_for_window_input(1));
 }
 
 #else
