@@ -72,15 +72,22 @@ class WindowWait : public ::testing::Test {
         }
     }
 
-    int run_xdotool(const char* command, const char* a, const char* b = nullptr) const {
+    // xdotool runs beside the test; finish_xdotool waits for it and gives its exit status.
+    static pid_t start_xdotool(const char* command, const char* a, const char* b = nullptr) {
         pid_t child = fork();
         if (child == 0) {
             execlp("xdotool", "xdotool", command, a, b, nullptr);
             _exit(127);
         }
+        return child;
+    }
+    static int finish_xdotool(pid_t child) {
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static int run_xdotool(const char* command, const char* a, const char* b = nullptr) {
+        return finish_xdotool(start_xdotool(command, a, b));
     }
 
     // Rests until SDL has a key press, at most long_rest_ms each rest; the time it took.
@@ -110,16 +117,10 @@ TEST_F(WindowWait, AKeyPressEndsTheRestAtOnce) {
     while (SDL_PollEvent(&event) != 0) {
     }
     // The press comes while the program rests: xdotool runs beside it.
-    pid_t presser = fork();
+    pid_t presser = start_xdotool("key", "z");
     ASSERT_GE(presser, 0);
-    if (presser == 0) {
-        execlp("xdotool", "xdotool", "key", "z", nullptr);
-        _exit(127);
-    }
     Uint32 took = rest_until_key_down();
-    int status = 0;
-    waitpid(presser, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    ASSERT_EQ(0, finish_xdotool(presser)) << "xdotool failed";
     EXPECT_LT(took, long_rest_ms) << "the press did not end the rest";
 }
 
