@@ -152,7 +152,7 @@ int clamped(int value, int last) {
 }
 
 // Where the window's events come through a connection the program can wait on (X11), it sleeps
-// until something arrives there, or until most ms: a press is then seen the moment it comes, and
+// until something arrives there, or for at most ms: a press is then seen the moment it comes, and
 // a program waiting for a person hardly wakes at all. Elsewhere, and while a joystick (whose
 // events come another way) is open, it looks again every poll_rest_ms.
 void rest_for_input(Uint32 ms) {
