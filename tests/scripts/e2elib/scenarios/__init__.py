@@ -1,0 +1,32 @@
+"""The scenarios by name, as e2e.py's first argument names them."""
+
+from .computer import scenario_computer
+from .faults import scenario_faults, scenario_wine_faults
+from .headless import scenario_headless
+from .humans import scenario_humans
+from .memcheck import scenario_memcheck
+from .package import scenario_package
+from .scale import scenario_scale
+from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
+
+# The two humans' game walks a battlefield that the program makes anew from the time at every
+# start, so no two runs meet the same board; a board on which the walk loses its way (LostWay,
+# and nothing else) is tried once more on a new one (the first failure is still printed, and its
+# screenshots kept).
+ATTEMPTS = {'humans': 2}
+
+SCENARIOS = {
+    'title': scenario_title,
+    'volume': scenario_volume,
+    'humans': scenario_humans,
+    'computer': scenario_computer,
+    'stop': scenario_stop,
+    'faults': scenario_faults,
+    'memcheck': scenario_memcheck,
+    'package': scenario_package,
+    'scale': scenario_scale,
+    'startup': scenario_startup,
+    'wine_faults': scenario_wine_faults,
+    'headless': scenario_headless,
+}
+NO_X_SERVER = {'headless'}
