@@ -1,16 +1,18 @@
 #include "app/program.h"
 
-#include <SDL_mixer.h>
 #include <unistd.h>
 
-#include "app/sound.h"
 #include "app/startup.h"
 #include "battle/model.h"
-#include "battle/turn.h"
+#include "flow/menu.h"
+#include "flow/turn.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/stop.h"
-#include "screens/title.h"
+#include "platform/system.h"
+#include "resources/catalogue.h"
+#include "resources/sound.h"
 
 namespace {
 
@@ -19,8 +21,8 @@ constexpr int choice_leave = -1;
 
 // Looped for ever, from its beginning.
 void start_title_music() {
-    if (Mix_PlayMusic(title_music, -1) == -1) {
-        exit_with_error("Unable to play music: %s", SDL_GetError());
+    if (!play_tune(title_music)) {
+        exit_with_error("Unable to play music: %s", sdl_error());
     }
 }
 
@@ -36,7 +38,7 @@ void run_program() {
         run_title_menu();
         leaving = player_is_cpu[0] == choice_leave;
         if (!leaving && stop_requested == 0) {
-            Mix_HaltMusic();
+            halt_tune();
             run_game();
         }
         // Asked to stop, in the menu or in a game: straight to the shut-down.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/sound.h"
-#include "app/startup.h"
+#include "resources/sound.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "battle/select.h"
 #include "battle/view.h"

@@ -1,6 +1,5 @@
 #include "battle/generate.h"
 
-#include "app/startup.h"
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/log.h"

@@ -1,7 +1,7 @@
 #include "battle/rules.h"
 
-#include "app/sound.h"
-#include "app/startup.h"
+#include "resources/sound.h"
+#include "resources/catalogue.h"
 #include "battle/castles.h"
 #include "battle/model.h"
 #include "battle/select.h"

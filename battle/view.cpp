@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/startup.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/input.h"

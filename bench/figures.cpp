@@ -21,9 +21,11 @@
 
 #include "ai/computer.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/generate.h"
 #include "battle/model.h"
-#include "battle/turn.h"
+#include "flow/turn.h"
 #include "battle/view.h"
 #include "bench/support.h"
 #include "platform/draw.h"

@@ -21,14 +21,18 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "app/sound.h"
+#include "battle/music.h"
+#include "resources/sound.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
-#include "battle/turn.h"
+#include "flow/turn.h"
 #include "bench/support.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "flow/menu.h"
 #include "screens/title.h"
 
 namespace {

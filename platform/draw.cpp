@@ -1,5 +1,7 @@
 #include "platform/draw.h"
 
+#include <SDL_image.h>
+
 SDL_Surface* screen_surface = nullptr;
 SDL_Surface* back_buffer = nullptr;
 SDL_Surface* tile_sheet = nullptr;
@@ -83,6 +85,10 @@ int clear_surface(SDL_Surface* surface, Uint32 colour) {
 
 void free_surface(SDL_Surface* surface) {
     SDL_FreeSurface(surface);
+}
+
+SDL_Surface* read_picture(const char* path) {
+    return IMG_Load(path);
 }
 
 Uint32 read_pixel(SDL_Surface* surface, int x, int y) {

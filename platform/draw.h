@@ -60,6 +60,8 @@ void rgb_from_colour(Uint32 value, Uint8* r, Uint8* g, Uint8* b);
 // Rectangles take inclusive corners, in order (x1 <= x2, y1 <= y2).
 int clear_surface(SDL_Surface* surface, Uint32 colour);
 void free_surface(SDL_Surface* surface);
+// A picture file (BMP or PNG) as it is stored; null when it cannot be loaded.
+SDL_Surface* read_picture(const char* path);
 Uint32 read_pixel(SDL_Surface* surface, int x, int y);
 void write_pixel(SDL_Surface* surface, int x, int y, Uint32 value);
 void outline_rect(SDL_Surface* surface, int x1, int y1, int x2, int y2, Uint32 colour);

@@ -168,6 +168,10 @@ Uint32 current_ticks() {
     return tick_source();
 }
 
+void open_joystick() {
+    joystick = SDL_JoystickOpen(0);
+}
+
 int poll_input() {
     SDL_Event event;
     while (event_source(&event) != 0) {

@@ -38,6 +38,8 @@ extern int key_state[256];
 extern int shoulder_l_held;
 extern int shoulder_r_held;
 extern SDL_Joystick* joystick;
+// Opens the first joystick, the handheld's buttons; joystick stays null where there is none.
+void open_joystick();
 
 int poll_input();
 void wait_polling(Uint32 ms);

@@ -116,6 +116,12 @@ std::vector<char> format_text(const char* format, va_list arguments) {
 
 } // namespace
 
+bool open_game_font(const char* path, int point_size) {
+    TTF_Init();
+    game_font = TTF_OpenFont(path, point_size);
+    return game_font != nullptr;
+}
+
 void close_game_font() {
     for (RenderedText& slot : rendered_texts) {
         forget_rendering(&slot);
@@ -125,6 +131,10 @@ void close_game_font() {
         TTF_CloseFont(game_font);
         game_font = nullptr;
     }
+}
+
+void stop_text() {
+    TTF_Quit();
 }
 
 void draw_text(SDL_Surface* destination, TTF_Font*, const char* text, int x, int y,

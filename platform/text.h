@@ -9,8 +9,12 @@
 
 extern TTF_Font* game_font;
 
+// Starts SDL_ttf and opens game_font; false when the font cannot be opened.
+bool open_game_font(const char* path, int point_size);
 // Closes game_font, if open, and lets go of every rendering kept from it.
 void close_game_font();
+// Stops SDL_ttf, once the font is closed.
+void stop_text();
 
 // The formatted forms cut a text that would not fit this many bytes, terminator included.
 constexpr std::size_t text_format_capacity = 1024;

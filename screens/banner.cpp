@@ -1,8 +1,9 @@
 #include "screens/banner.h"
 
-#include "app/sound.h"
-#include "app/startup.h"
+#include "resources/sound.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
+#include "battle/music.h"
 #include "battle/view.h"
 #include "platform/draw.h"
 #include "platform/input.h"

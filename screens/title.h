@@ -1,4 +1,4 @@
-// The title page and its menu of six options.
+// The title page with its band of six options.
 #pragma once
 
 constexpr int menu_option_count = 6;
@@ -6,4 +6,3 @@ constexpr int menu_credits = 4;
 constexpr int menu_leave = 5;
 
 void draw_title_page(int choice);
-void run_title_menu();

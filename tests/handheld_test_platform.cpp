@@ -12,6 +12,8 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/castles.h"
 #include "battle/model.h"
 #include "battle/view.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/model.h"
-#include "battle/turn.h"
+#include "flow/turn.h"
 #include "platform/draw.h"
 #include "tests/support/harness.h"
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "platform/draw.h"
 #include "tests/support/harness.h"
 

@@ -5,7 +5,8 @@
 #include <SDL_mixer.h>
 #include <vector>
 
-#include "app/sound.h"
+#include "battle/music.h"
+#include "resources/sound.h"
 #include "platform/input.h"
 #include "platform/stop.h"
 #include "tests/support/harness.h"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "platform/log.h"
 #include "tests/support/harness.h"
 

@@ -8,6 +8,8 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "platform/input.h"
 #include "platform/log.h"

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "battle/rules.h"
 #include "battle/view.h"

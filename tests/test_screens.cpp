@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/input.h"

@@ -30,8 +30,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "app/program.h"
-#include "app/sound.h"
+#include "battle/music.h"
+#include "resources/sound.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/input.h"

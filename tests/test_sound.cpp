@@ -5,8 +5,11 @@
 #include <SDL_mixer.h>
 #include <vector>
 
-#include "app/sound.h"
+#include "battle/music.h"
+#include "resources/sound.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "platform/input.h"
 #include "tests/support/harness.h"

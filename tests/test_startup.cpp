@@ -9,8 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/sound.h"
+#include "battle/music.h"
+#include "resources/sound.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/input.h"

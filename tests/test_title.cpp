@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "screens/credits.h"
+#include "flow/menu.h"
 #include "screens/title.h"
 #include "tests/support/ai_fixture.h"
 #include "tests/support/harness.h"

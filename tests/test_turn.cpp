@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/sound.h"
+#include "battle/music.h"
+#include "resources/sound.h"
 #include "battle/model.h"
-#include "battle/turn.h"
+#include "flow/turn.h"
 #include "battle/view.h"
 #include "platform/draw.h"
 #include "platform/input.h"

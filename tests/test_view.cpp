@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/model.h"
 #include "battle/select.h"
 #include "battle/view.h"

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "battle/model.h"
-#include "battle/turn.h"
+#include "flow/turn.h"
 #include "platform/input.h"
 #include "screens/banner.h"
 #include "screens/credits.h"
 #include "screens/stats.h"
+#include "flow/menu.h"
 #include "screens/title.h"
 #include "tests/support/ai_fixture.h"
 #include "tests/support/harness.h"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/window.h"

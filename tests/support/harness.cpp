@@ -8,8 +8,11 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/sound.h"
+#include "battle/music.h"
+#include "resources/sound.h"
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/stop.h"

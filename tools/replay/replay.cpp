@@ -23,13 +23,16 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "platform/audio.h"
+#include "resources/catalogue.h"
 #include "battle/generate.h"
 #include "battle/model.h"
-#include "battle/turn.h"
+#include "flow/turn.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
+#include "flow/menu.h"
 #include "screens/title.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "battle/turn.h"
+#include "flow/turn.h"
 
 #include "ai/computer.h"
-#include "app/sound.h"
+#include "battle/music.h"
 #include "battle/generate.h"
 #include "battle/model.h"
 #include "battle/rules.h"

@@ -1,10 +1,11 @@
-#include "app/sound.h"
+#include "battle/music.h"
 
-#include "app/startup.h"
 #include "battle/model.h"
+#include "platform/audio.h"
 #include "platform/input.h"
+#include "resources/catalogue.h"
+#include "resources/sound.h"
 
-int sound_volume = volume_start;
 Uint32 music_started = 0;
 int music_mood = mood_balanced;
 
@@ -14,38 +15,13 @@ namespace {
 constexpr double light_share_below = 0.3;
 constexpr double dark_share_above = 0.7;
 
-void apply_volume() {
-    if (sound_volume < volume_min) {
-        sound_volume = volume_min;
-    }
-    if (sound_volume > volume_max) {
-        sound_volume = volume_max;
-    }
-    Mix_Volume(-1, sound_volume);
-    Mix_VolumeMusic(sound_volume);
-}
-
 void start_mood_music(Mix_Music* tune, int mood) {
-    Mix_PlayMusic(tune, -1);
+    play_tune(tune);
     music_mood = mood;
     music_started = current_ticks();
 }
 
 } // namespace
-
-int play_sound(Mix_Chunk* sound) {
-    int channel = Mix_PlayChannelTimed(-1, sound, 0, -1);
-    // Mix_Volume(-1, ...) would set every channel, so only a channel that plays is touched.
-    if (channel != -1) {
-        Mix_Volume(channel, sound_volume);
-    }
-    return channel;
-}
-
-void change_volume(int step) {
-    sound_volume += step;
-    apply_volume();
-}
 
 void update_battle_music() {
     if (current_ticks() < music_started + music_change_interval_ms) {

@@ -1,0 +1,40 @@
+#include "platform/system.h"
+
+#include <SDL.h>
+
+#include "platform/build.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/draw.h"
+
+namespace {
+
+// The SDL the builds were made against, as each build reports it.
+constexpr SDL_version compiled_sdl = handheld_build ? SDL_version{1, 2, 9} : SDL_version{1, 2, 12};
+
+// Everything but the timer subsystem: the game sets no SDL timer, and SDL 1.2's timer thread
+// would wake up every millisecond for as long as the program runs.
+constexpr Uint32 sdl_subsystems = SDL_INIT_EVERYTHING & ~SDL_INIT_TIMER;
+
+} // namespace
+
+void start_sdl() {
+    log_line("Initiating SDL");
+    if (SDL_Init(sdl_subsystems) == -1) {
+        exit_with_error("Unable to init SDL.");
+    }
+    log_line("SDL compile-time version: %u.%u.%u", compiled_sdl.major, compiled_sdl.minor,
+             compiled_sdl.patch);
+    const SDL_version* linked = SDL_Linked_Version();
+    log_line("SDL runtime version: %u.%u.%u", linked->major, linked->minor, linked->patch);
+}
+
+void stop_sdl() {
+    SDL_Quit();
+    joystick = nullptr;
+    screen_surface = nullptr;
+}
+
+const char* sdl_error() {
+    return SDL_GetError();
+}
