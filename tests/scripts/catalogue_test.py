@@ -15,10 +15,19 @@ from e2elib.catalogue import data_files  # noqa: E402
 from e2elib.common import Failure  # noqa: E402
 
 HEADER = 'constexpr const char* font_path = "Data/f.ttf";\n'
+# Start-up's loader before the catalogue had the font's message.
 LOADER = '''void load_font() {
     game_font = TTF_OpenFont(font_path, font_point_size);
     if (game_font == nullptr) {
         exit_with_error("No font!");
+    }
+}
+'''
+# The catalogue's module and start-up's loader with it.
+CATALOGUE_HEADER = HEADER + 'constexpr const char* font_message = "No font!";\n'
+CATALOGUE_LOADER = '''void load_font() {
+    if (!open_game_font(font_path, font_point_size)) {
+        exit_with_error("%s", font_message);
     }
 }
 '''
@@ -39,12 +48,12 @@ const tune_entry catalogue_tunes[1] = {
 FOUND = [('f.ttf', 'No font!'), ('a.png', 'No a!'), ('b.bmp', 'No b!'), ('c.wav', 'No c.wav'),
          ('d.ogg', 'No d!')]
 
-# (what, {file: text}, the list read, or the start of the failure's message)
+# (what, {file: text}, the list read, or a part of the failure's message)
 CASES = [
     ('tables in start-up', {'app/startup.h': HEADER, 'app/startup.cpp': LOADER + TABLES}, FOUND),
-    ('tables in the catalogue, a stale start-up beside it',
-     {'resources/catalogue.h': HEADER, 'resources/catalogue.cpp': TABLES,
-      'resources/load.cpp': LOADER, 'app/startup.cpp': LOADER}, FOUND),
+    ("tables in the catalogue, start-up's loader beside it",
+     {'resources/catalogue.h': CATALOGUE_HEADER, 'resources/catalogue.cpp': TABLES,
+      'app/startup.cpp': CATALOGUE_LOADER}, FOUND),
     ('a font_path of the tests or tools is not the game\'s',
      {'app/startup.h': HEADER, 'app/startup.cpp': LOADER + TABLES,
       'tests/fixture.h': 'constexpr const char* font_path = "Data/other.ttf";\n'}, FOUND),
@@ -60,9 +69,14 @@ CASES = [
         '{"Data/c.wav", &c, "No c.wav"},', '')}, 'the table catalogue_sounds is empty'),
     ('an entry without its message', {'app/startup.h': HEADER, 'app/startup.cpp': LOADER +
                                       TABLES.replace(', "No c.wav"', '')}, 'an entry of'),
-    ('no font_path', {'app/startup.cpp': LOADER + TABLES}, 'the game source'),
-    ('no message after opening the font', {'app/startup.h': HEADER, 'app/startup.cpp': TABLES},
-     'no exit_with_error'),
+    ('no font_path', {'app/startup.cpp': LOADER + TABLES}, 'defines font_path as nothing'),
+    ('no message for the font', {'app/startup.h': HEADER, 'app/startup.cpp': TABLES},
+     'defines font_message as nothing'),
+    ('two messages for the font', {'resources/catalogue.h': CATALOGUE_HEADER,
+                                   'resources/catalogue.cpp': TABLES,
+                                   'app/startup.cpp': CATALOGUE_LOADER,
+                                   'app/other.h': 'const char* font_message = "Other!";\n'},
+     "defines font_message as ['No font!', 'Other!']"),
 ]
 
 

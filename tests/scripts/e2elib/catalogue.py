@@ -52,26 +52,37 @@ def game_sources(source, pattern):
                   if os.path.relpath(path, source).split(os.sep)[0] not in NOT_THE_GAME)
 
 
+def defined(texts, name):
+    """The values given to the string constant `name` in the texts."""
+    return {strings(value)[0] for text in texts
+            for value in re.findall(r'\b%s\s*=\s*(%s)' % (name, LITERALS), text)}
+
+
 def font(source):
-    """The font's file, from the definition of font_path, and the message of the loader that
-    opens it (the first exit_with_error after its TTF_OpenFont(font_path, ...))."""
-    paths = set()
-    message = None
+    """The font's file and message, from the definitions of font_path and font_message; where
+    there is no font_message, the message is the first exit_with_error after the loader's
+    TTF_OpenFont(font_path, ...), as start-up had it."""
+    texts = []
     for path in game_sources(source, '*.h') + game_sources(source, '*.cpp'):
         with open(path) as f:
-            text = f.read()
-        paths.update(re.findall(r'\bfont_path\s*=\s*"([^"]*)"', text))
-        opened = re.search(r'\bTTF_OpenFont\(\s*font_path\b.*?\bexit_with_error\(\s*(%s)' %
-                           LITERALS, text, re.S)
-        if opened and message is None:
-            message = strings(opened.group(1))[0]
+            texts.append(f.read())
+    paths = defined(texts, 'font_path')
+    messages = defined(texts, 'font_message')
+    if not messages:
+        for text in texts:
+            opened = re.search(r'\bTTF_OpenFont\(\s*font_path\b.*?\bexit_with_error\(\s*(%s)' %
+                               LITERALS, text, re.S)
+            if opened:
+                messages = {strings(opened.group(1))[0]}
+                break
     if len(paths) != 1 or not next(iter(paths)).startswith('Data/'):
         raise Failure('the game source under %s defines font_path as %s, not once as a path in '
                       'Data/' % (source, sorted(paths) or 'nothing'))
-    if message is None:
-        raise Failure('no exit_with_error("...") after TTF_OpenFont(font_path, ...) in the game '
-                      'source under %s' % source)
-    return next(iter(paths))[len('Data/'):], message
+    if len(messages) != 1:
+        raise Failure('the game source under %s defines font_message as %s, not once, nor has '
+                      'exit_with_error("...") after TTF_OpenFont(font_path, ...)' %
+                      (source, sorted(messages) or 'nothing'))
+    return next(iter(paths))[len('Data/'):], next(iter(messages))
 
 
 def data_files(source):
