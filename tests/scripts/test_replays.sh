@@ -17,10 +17,18 @@ if [ ! -x "$replay" ]; then
     echo "FAIL: $replay is missing (the build makes it when BUILD_TESTING is on)"
     exit 1
 fi
-if ! data_complete "$data"; then
+data_complete "$data" "$source"
+case $? in
+0) ;;
+1)
     echo "SKIPPED: Data/ is not complete yet"
     exit 77
-fi
+    ;;
+*)
+    echo "FAIL: the game's catalogue of Data/ could not be read"
+    exit 1
+    ;;
+esac
 
 # The tool must not need the caller's directory: it runs from an empty one, and leaves nothing
 # behind there or in its temporary directory.
