@@ -172,12 +172,9 @@ int choose_attack_target() {
     int best = 0;
     int count = 0;
     int reach = selected_cell().attack_range;
-    int first_row = std::max(selection.row - reach, 0);
-    int last_row = std::min(selection.row + reach, board_rows - 1);
-    int first_col = std::max(selection.col - reach, 0);
-    int last_col = std::min(selection.col + reach, board_cols - 1);
-    for (int row = first_row; row <= last_row; ++row) {
-        for (int col = first_col; col <= last_col; ++col) {
+    board_range within = squares_within(selection.col, selection.row, reach);
+    for (int row = within.first_row; row <= within.last_row; ++row) {
+        for (int col = within.first_col; col <= within.last_col; ++col) {
             if (!is_enemy_of(col, row, current_player)) {
                 continue;
             }

@@ -17,9 +17,6 @@ namespace {
 constexpr Uint32 video_mode_flags = surface_flags | SDL_DOUBLEBUF | SDL_HWPALETTE;
 constexpr const char* window_caption = "Corvanth";
 
-constexpr int terrain_map_cols = 20;
-constexpr int terrain_map_rows = 12;
-
 void set_video_mode() {
     if (!open_video_mode(video_mode_flags)) {
         exit_with_error("Unable to set video mode: %s", sdl_error());
@@ -74,7 +71,7 @@ void create_buffers() {
             exit_with_error("Unable to create the back buffer: %s", sdl_error());
         }
     }
-    terrain_map = SDL_CreateRGBSurface(0, terrain_map_cols, terrain_map_rows, 16, 0, 0, 0, 0);
+    terrain_map = SDL_CreateRGBSurface(0, board_cols, board_rows, 16, 0, 0, 0, 0);
     if (terrain_map == nullptr) {
         exit_with_error("Unable to create the terrain map: %s", sdl_error());
     }

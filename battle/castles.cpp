@@ -57,10 +57,9 @@ void check_castles() {
     int unit_row = selection.row;
     bool captured = false;
     bool reinforced = false;
-    for (int row = std::max(unit_row - 1, 0); row <= std::min(unit_row + 1, board_rows - 1);
-         ++row) {
-        for (int col = std::max(unit_col - 1, 0); col <= std::min(unit_col + 1, board_cols - 1);
-             ++col) {
+    board_range within = squares_within(unit_col, unit_row, 1);
+    for (int row = within.first_row; row <= within.last_row; ++row) {
+        for (int col = within.first_col; col <= within.last_col; ++col) {
             if (can_capture(terrain_at(col, row))) {
                 captured = true;
                 if (capture(col, row)) {

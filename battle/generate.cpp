@@ -14,8 +14,10 @@ constexpr int castle_count = 8;
 // Neutral castles stand in the middle columns, clear of both home blocks.
 constexpr int castle_first_col = 4;
 constexpr int castle_col_span = 11;
-// The home rows start anywhere from 0 to 9, so the 3 x 3 block always fits.
-constexpr int home_row_span = 10;
+// The home blocks are 3 x 3, in the first and the last columns; their rows start anywhere from
+// 0 to 9, so the block always fits.
+constexpr int home_block_size = 3;
+constexpr int home_row_span = board_rows - home_block_size + 1;
 
 // A copy of terrain_map taken at the start of every growth pass, so that a square reached in
 // one pass does not grow on before the next.
@@ -93,7 +95,8 @@ void scatter_castles() {
 }
 
 void place_home(int first_col, int first_row, int castle_code, const placement (&army)[8]) {
-    fill_rect(terrain_map, first_col, first_row, first_col + 2, first_row + 2, terrain_plain);
+    fill_rect(terrain_map, first_col, first_row, first_col + home_block_size - 1,
+              first_row + home_block_size - 1, terrain_plain);
     put_terrain(first_col + 1, first_row + 1, castle_code);
     for (const placement& unit : army) {
         board[first_col + unit.dc][first_row + unit.dr] = new_unit(unit.unit_type);
@@ -128,5 +131,5 @@ void place_home_armies() {
     int a = d1 % home_row_span;
     int b = d2 % home_row_span;
     place_home(0, a, terrain_dark_castle, dark_army);
-    place_home(17, b, terrain_light_castle, light_army);
+    place_home(board_cols - home_block_size, b, terrain_light_castle, light_army);
 }

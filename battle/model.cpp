@@ -1,5 +1,7 @@
 #include "battle/model.h"
 
+#include <algorithm>
+
 #include <cassert>
 #include <cstdlib>
 
@@ -71,6 +73,15 @@ void reset_moves() {
 cell new_unit(int unit_type) {
     const unit_stats& stats = unit_table[unit_type];
     return {stats.attack, stats.defence, stats.movement, stats.attack_range, stats.unit_type};
+}
+
+bool side_is_computer(int side) {
+    return player_is_cpu[side] == 1;
+}
+
+board_range squares_within(int col, int row, int reach) {
+    return {std::max(col - reach, 0), std::min(col + reach, board_cols - 1),
+            std::max(row - reach, 0), std::min(row + reach, board_rows - 1)};
 }
 
 bool on_board(int col, int row) {

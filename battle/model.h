@@ -4,8 +4,8 @@
 #include <SDL.h>
 #include <cstdint>
 
-constexpr int board_cols = 20;
-constexpr int board_rows = 12;
+#include "platform/draw.h"
+
 constexpr int unit_type_count = 8;
 constexpr int no_unit = -1;
 constexpr int no_side = -1;
@@ -85,6 +85,19 @@ int count_side_units();
 void reset_moves();
 // A unit of the given type as it starts: its unit_table entry copied whole into a cell.
 cell new_unit(int unit_type);
+
+// Whether the computer plays a side (in a game each entry of player_is_cpu is 0 or 1).
+bool side_is_computer(int side);
+
+// The squares within reach of a square, rows and columns clamped to the board; scans go row by
+// row, each row from its first column to its last.
+struct board_range {
+    int first_col;
+    int last_col;
+    int first_row;
+    int last_row;
+};
+board_range squares_within(int col, int row, int reach);
 
 // Small readers shared by the rules.
 bool on_board(int col, int row);

@@ -18,10 +18,6 @@ constexpr Uint32 action_pause_ms = 700;
 constexpr int archer_kind = 2;
 constexpr int mage_kind = 3;
 
-bool is_player_human(int side) {
-    return player_is_cpu[side] == 0;
-}
-
 void move_unit(int from_col, int from_row, int to_col, int to_row) {
     board[to_col][to_row] = board[from_col][from_row];
     board[from_col][from_row] = empty_cell;
@@ -38,7 +34,7 @@ void step(int from_col, int from_row, int col, int row) {
     int threats = show_threats();
     if (threats > 0 || board[col][row].moves_left > 0) {
         select_unit(col, row);
-        if (is_player_human(current_player) && board[col][row].moves_left <= 0 &&
+        if (!side_is_computer(current_player) && board[col][row].moves_left <= 0 &&
             show_threats() > 0) {
             show_message("Attack enemy, or press (B)");
             show_threats();
@@ -49,7 +45,7 @@ void step(int from_col, int from_row, int col, int row) {
 }
 
 void clear_forest(int from_col, int from_row, int col, int row) {
-    draw_tile(col * tile_size, row * tile_size + board_top, flash_tile);
+    draw_tile(square_x(col), square_y(row), flash_tile);
     play_sound(sound_step);
     present_frame();
     wait_polling(action_pause_ms);
@@ -82,7 +78,7 @@ Mix_Chunk* attack_sound(int distance, int unit_type) {
 
 void attack(int from_col, int from_row, int col, int row, int distance) {
     // Two pixels lower than the square, so the flash overlaps the square below.
-    draw_tile(col * tile_size, row * tile_size + board_top + 2, flash_tile);
+    draw_tile(square_x(col), square_y(row) + 2, flash_tile);
     present_frame();
     Mix_Chunk* sound = attack_sound(distance, board[from_col][from_row].unit_type);
     if (sound != nullptr) {

@@ -9,8 +9,8 @@
 namespace {
 
 void highlight_square(int col, int row, int colour_code) {
-    int x = col * tile_size;
-    int y = row * tile_size + board_top;
+    int x = square_x(col);
+    int y = square_y(row);
     fill_rect(back_buffer, x, y, x + tile_size - 1, y + tile_size - 1,
               colour_from_code(colour_code));
     draw_tile(x, y, board[col][row].unit_type);
@@ -38,10 +38,9 @@ int show_threats() {
     }
     int range = selected_cell().attack_range;
     int count = 0;
-    for (int row = std::max(selection.row - range, 0);
-         row <= std::min(selection.row + range, board_rows - 1); ++row) {
-        for (int col = std::max(selection.col - range, 0);
-             col <= std::min(selection.col + range, board_cols - 1); ++col) {
+    board_range within = squares_within(selection.col, selection.row, range);
+    for (int row = within.first_row; row <= within.last_row; ++row) {
+        for (int col = within.first_col; col <= within.last_col; ++col) {
             if (is_enemy_of(col, row, current_player)) {
                 highlight_square(col, row, colour_threatened);
                 ++count;

@@ -38,8 +38,8 @@ constexpr const char* unit_status_formats[unit_type_count] = {
 };
 
 void draw_square(int col, int row) {
-    int x = col * tile_size;
-    int y = row * tile_size + board_top;
+    int x = square_x(col);
+    int y = square_y(row);
     draw_tile(x, y, static_cast<int>(read_pixel(terrain_map, col, row)));
     const cell& unit = board[col][row];
     if (unit.attack == 0) {
@@ -108,21 +108,29 @@ balance_view compute_balance(int dark, int light) {
     return view;
 }
 
+int square_x(int col) {
+    return col * tile_size;
+}
+
+int square_y(int row) {
+    return row * tile_size + board_top;
+}
+
 void draw_tile(int x, int y, int n) {
     copy_region(tile_sheet, back_buffer, tile_sheet_x(n), tile_sheet_y(n), x, y, tile_size,
                 tile_size);
 }
 
 void draw_cursor() {
-    if (player_is_cpu[current_player] == 1) {
+    if (side_is_computer(current_player)) {
         return;
     }
     SDL_Surface* picture = cursor_picture;
     if (has_selection() && selected_cell().moves_left >= 1) {
         picture = move_cursor_picture;
     }
-    copy_region(picture, back_buffer, 0, 0, cursor_col * tile_size - 1,
-                cursor_row * tile_size + board_top - 1, cursor_size, cursor_size);
+    copy_region(picture, back_buffer, 0, 0, square_x(cursor_col) - 1, square_y(cursor_row) - 1,
+                cursor_size, cursor_size);
 }
 
 void draw_board() {
@@ -143,7 +151,7 @@ void draw_board() {
 }
 
 void draw_status_line(int col, int row) {
-    if (player_is_cpu[0] == 1 && player_is_cpu[1] == 1) {
+    if (side_is_computer(side_dark) && side_is_computer(side_light)) {
         return;
     }
     if (has_selection()) {

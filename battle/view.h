@@ -22,6 +22,10 @@ struct balance_view {
 };
 balance_view compute_balance(int dark, int light);
 
+// The top-left pixel of a board square in back_buffer.
+int square_x(int col);
+int square_y(int row);
+
 void draw_tile(int x, int y, int n);
 void draw_cursor();
 void draw_board();

@@ -26,13 +26,6 @@ const char* yes_no(int flag) {
     return flag == 1 ? "yes" : "no";
 }
 
-bool side_is_cpu() {
-    return player_is_cpu[current_player] == 1;
-}
-bool side_is_human() {
-    return player_is_cpu[current_player] == 0;
-}
-
 } // namespace
 
 void set_up_game() {
@@ -85,18 +78,18 @@ turn_end play_pass() {
     if (winner != no_side) {
         end.game_over = true;
     }
-    if (side_is_cpu()) {
+    if (side_is_computer(current_player)) {
         computer_turn();
         end.turn_over = true;
     }
     draw_status_line(cursor_col, cursor_row);
-    if (action_button == action_confirm && side_is_human()) {
+    if (action_button == action_confirm && !side_is_computer(current_player)) {
         confirm();
     }
-    if (action_button == action_back && side_is_human()) {
+    if (action_button == action_back && !side_is_computer(current_player)) {
         back();
     }
-    if (action_button == action_end && side_is_human() && !has_selection()) {
+    if (action_button == action_end && !side_is_computer(current_player) && !has_selection()) {
         end.turn_over = true;
     }
     if (cursor_col != last_cursor_col || cursor_row != last_cursor_row) {

@@ -18,6 +18,10 @@ constexpr rgb_colour key_colour{174, 105, 174};
 // A pixel read outside a surface gives every bit set (-1 as an int).
 constexpr Uint32 pixel_outside = 0xFFFFFFFFu;
 
+// The board: its squares, each a tile, which the cursor moves over and the terrain map holds.
+constexpr int board_cols = 20;
+constexpr int board_rows = 12;
+
 // Size of a tile of the tile sheet, and where tile n lies in it (columns of four).
 constexpr int tile_size = 16;
 constexpr int tile_sheet_x(int n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/draw.h"
 #include "platform/sources.h"
 #include "platform/stop.h"
 #include "platform/window.h"
@@ -17,9 +18,6 @@ SDL_Joystick* joystick = nullptr;
 volume_handler_fn volume_handler = nullptr;
 
 namespace {
-
-constexpr int last_col = 19;
-constexpr int last_row = 11;
 
 void change_volume_by(int step) {
     if (volume_handler != nullptr) {
@@ -197,8 +195,8 @@ int poll_input() {
         }
     }
     // Once, after all events, so that several presses in one poll add up first.
-    cursor_col = clamped(cursor_col, last_col);
-    cursor_row = clamped(cursor_row, last_row);
+    cursor_col = clamped(cursor_col, board_cols - 1);
+    cursor_row = clamped(cursor_row, board_rows - 1);
     if (shoulder_l_held == 1 && shoulder_r_held == 1) {
         key_state[0] = 1;
     }

@@ -7,7 +7,6 @@
 #include "battle/view.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "platform/stop.h"
 #include "platform/text.h"
 #include "screens/panel.h"
 
@@ -33,18 +32,15 @@ void draw_side_line(int side) {
 void show_turn_banner() {
     // An empty top bar; the empty text goes through "%s" since an empty format draws a warning.
     show_message("%s", "");
-    present_frame();
-    wait_polling(banner_pause_ms);
     // Asked to stop in the pause: no panel, the game ends.
-    if (stop_requested != 0) {
+    if (!open_panel_after(banner_pause_ms)) {
         return;
     }
     update_battle_music();
-    draw_panel();
     draw_side_line(current_player);
     draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(), panel_line_y(second_line),
                                 black_value, colour_white, "Turn: %d", turn_number);
-    bool human = player_is_cpu[current_player] == 0;
+    bool human = !side_is_computer(current_player);
     if (human) {
         draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(),
                                     panel_line_y(prompt_line), black_value, colour_white,
@@ -62,13 +58,10 @@ void show_turn_banner() {
 
 // The panel stays in back_buffer until the title page is drawn over it.
 void show_victory() {
-    present_frame();
-    wait_polling(victory_pause_ms);
     // Asked to stop in the pause: the program ends without the panel.
-    if (stop_requested != 0) {
+    if (!open_panel_after(victory_pause_ms)) {
         return;
     }
-    draw_panel();
     draw_side_line(winner);
     draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(), panel_line_y(second_line),
                                 black_value, colour_white, "Are Victorious!");

@@ -2,6 +2,8 @@
 
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/stop.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -27,6 +29,16 @@ void draw_panel() {
     int y2 = centre_y + panel_half_height;
     fill_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_white));
     outline_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_black));
+}
+
+bool open_panel_after(Uint32 pause_ms) {
+    present_frame();
+    wait_polling(pause_ms);
+    if (stop_requested != 0) {
+        return false;
+    }
+    draw_panel();
+    return true;
 }
 
 // A button still held from before must be let go first, so it cannot dismiss the panel.

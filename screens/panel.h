@@ -2,8 +2,13 @@
 // over the board, and the wait for a fresh press that they share.
 #pragma once
 
+#include "platform/input.h"
+
 // Lines on the panel are black text (black_value) on a white box (colour_white).
 void draw_panel();
+// Shows the frame as it is, pauses, then draws the panel. Returns false, with no panel, when a
+// stop was asked for in the pause, and the screen ends there.
+bool open_panel_after(Uint32 pause_ms);
 // Polls until no button is held, then until one is pressed, then until it is released.
 void wait_for_fresh_press();
 // The top of a panel line at this fraction of back_buffer's height, and the panel's middle.

@@ -4,7 +4,6 @@
 #include "battle/view.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "platform/stop.h"
 #include "platform/text.h"
 #include "screens/panel.h"
 
@@ -22,13 +21,10 @@ constexpr double range_line = 0.6;
 
 // The cell's own values: a unit whose move is over shows its -1 as its movement.
 void show_unit_stats(int col, int row) {
-    present_frame();
-    wait_polling(stats_pause_ms);
     // Asked to stop in the pause: no panel, the game ends.
-    if (stop_requested != 0) {
+    if (!open_panel_after(stats_pause_ms)) {
         return;
     }
-    draw_panel();
     const cell& unit = board[col][row];
     int x = panel_centre_x();
     draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(name_line), black_value,
