@@ -6,8 +6,9 @@
 //
 // Start-up and memory are measured in child processes, for both flavours whichever flavour this
 // program is (the probes lie in this program's directory); everything else in this process, for
-// this program's flavour, after the game's own startup_game, with the drivers named in the
-// environment (dummy unless told otherwise).
+// this program's flavour, started by the headless core (headless/) and the game's own
+// startup_game, with the drivers named in the environment (dummy unless told otherwise), on the
+// game's own set-up of a battle and its own passes and turns.
 #include <SDL.h>
 
 #include <algorithm>
@@ -28,9 +29,11 @@
 #include "flow/turn.h"
 #include "battle/view.h"
 #include "bench/support.h"
+#include "headless/clock.h"
+#include "headless/draws.h"
+#include "headless/run.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "platform/random.h"
 #include "platform/window.h"
 
 namespace {
@@ -283,41 +286,29 @@ void measure_game_memory() {
 
 // --- in this process ---------------------------------------------------------------------------
 
-unsigned bench_seed = 1;
-unsigned fixed_seed() {
-    return bench_seed;
+// The frames are timed on the program's own clock and event queue (under x11, SDL_PollEvent
+// reads the X connection); the draws keep the headless fixed seed.
+void use_real_input() {
+    source_table real_input = program_sources;
+    real_input.draws = headless_sources.draws;
+    real_input.seed = headless_sources.seed;
+    install_sources(real_input);
 }
 
-// A human's game as run_game sets it up: a new battlefield, the cursor in the middle, nothing
-// selected, the Dark to move, the board drawn.
+// A human's game as run_game sets it up (set_up_game: a new battlefield, the cursor in the
+// middle, nothing selected, the Dark to move, the board drawn), with its units to move counted
+// and the board presented, as the turn's banner leaves it.
 void set_up_board() {
     player_is_cpu[0] = 0;
     player_is_cpu[1] = 0;
-    current_player = side_dark;
-    turn_number = 1;
-    winner = -1;
-    clear_selection();
-    cursor_col = 10;
-    cursor_row = 6;
-    clear_board();
-    generate_battlefield();
+    set_up_game();
     units_to_move = count_side_units();
-    show_message("Welcome to the battle!");
-    clear_surface(back_buffer, colour_from_code(colour_black));
-    draw_board();
     present_frame();
 }
 
 // A pass of the turn loop on a human's turn when nothing happens: the cursor stays, no button.
 void idle_pass() {
-    last_cursor_col = cursor_col;
-    last_cursor_row = cursor_row;
-    poll_input();
-    draw_status_line(cursor_col, cursor_row);
-    if (cursor_col != last_cursor_col || cursor_row != last_cursor_row) {
-        draw_board();
-    }
-    present_frame();
+    play_pass();
 }
 
 void board_only() {
@@ -415,18 +406,13 @@ void measure_generation() {
     print_per_iteration("clear_board + generate_battlefield", generation, "rand seeded 1");
 }
 
-// Virtual time for the computer: every read of the clock jumps a second, so each of its pauses
-// ends at its first check, without a single poll.
-Uint32 jumping_now = 0;
-Uint32 jumping_ticks() {
-    jumping_now += 1000;
-    return jumping_now;
-}
-
 void measure_computer_turns() {
     print_heading(std::string("Computer turns, pauses taken out (virtual time), ") + flavour_name +
                   " flavour");
-    tick_source = jumping_ticks;
+    // Virtual time for the computer: every read of the clock jumps a second, so each of its
+    // pauses ends at its first check, without a single poll.
+    use_headless_sources(1);
+    virtual_step = 1000;
     std::vector<double> per_unit_us;
     std::vector<double> per_turn_us;
     long all_units = 0;
@@ -434,7 +420,7 @@ void measure_computer_turns() {
     const int games = run_count;
     const int side_turn_limit = 1000;
     for (int game = 1; game <= games; ++game) {
-        std::srand(static_cast<unsigned>(game));
+        reseed(static_cast<unsigned>(game));
         set_up_board();
         player_is_cpu[0] = 1;
         player_is_cpu[1] = 1;
@@ -449,13 +435,7 @@ void measure_computer_turns() {
             computer_turn();
             spent += monotonic_ns() - start;
             ++side_turns;
-            if (current_player == side_dark) {
-                current_player = side_light;
-            } else {
-                current_player = side_dark;
-                ++turn_number;
-                reset_moves();
-            }
+            pass_turn();
         }
         all_units += units;
         all_turns += side_turns;
@@ -464,7 +444,7 @@ void measure_computer_turns() {
             per_turn_us.push_back(static_cast<double>(spent) / 1000.0 / side_turns);
         }
     }
-    tick_source = SDL_GetTicks;
+    use_real_input();
     print_figure("computer_turn per unit", summarise(per_unit_us), "us",
                  "one game per run; units counted at each turn's start");
     print_figure("computer_turn per side turn", summarise(per_turn_us), "us");
@@ -526,7 +506,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    probe_directory = make_directory_with_data(CORVANTH_SOURCE_DIR);
+    headless_options options;
+    options.directory_prefix = "corvanth-bench";
+    probe_directory = enter_run_directory(options);
+    if (probe_directory.empty()) {
+        return 1;
+    }
 
     if (chosen.startup) {
         measure_startup();
@@ -535,18 +520,14 @@ int main(int argc, char** argv) {
         measure_game_memory();
     }
     if (!chosen.frames && !chosen.generation && !chosen.computer) {
-        remove_directory_with_data(probe_directory);
+        remove_run_directory(probe_directory);
         return 0;
     }
 
     // The rest runs in this process, on the game's own start-up, in the same fresh directory.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (chdir(probe_directory.c_str()) != 0) {
-        std::perror("chdir");
-        return 1;
-    }
-    seed_source = fixed_seed;
+    use_headless_drivers();
+    use_headless_sources(options.seed);
+    use_real_input();
     startup_game();
     if (chosen.frames) {
         measure_frames();
@@ -559,6 +540,6 @@ int main(int argc, char** argv) {
         measure_computer_turns();
     }
     shutdown_game();
-    remove_directory_with_data(probe_directory);
+    remove_run_directory(probe_directory);
     return 0;
 }

@@ -29,9 +29,11 @@
 #include "battle/model.h"
 #include "flow/turn.h"
 #include "bench/support.h"
+#include "headless/clock.h"
+#include "headless/run.h"
+#include "headless/script.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "platform/random.h"
 #include "flow/menu.h"
 #include "screens/title.h"
 
@@ -40,15 +42,6 @@ namespace {
 void report(const char* name, int64_t value) {
     std::printf("%s %" PRId64 "\n", name, value);
     std::fflush(stdout);
-}
-
-SDL_Event key_event(SDLKey key, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.type = event.type;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    return event;
 }
 
 // --- title -------------------------------------------------------------------------------------
@@ -79,19 +72,23 @@ bool title_page_on_screen() {
 bool first_poll_seen = false;
 
 // The title menu polls right after it presented its first frame; nothing polls before it.
-int first_poll_source(SDL_Event* event) {
+bool first_poll_event(SDL_Event* event) {
     if (first_poll_seen) {
-        return 0;
+        return false;
     }
     first_poll_seen = true;
     report("title_ns", monotonic_ns());
     report("title_visible", title_page_on_screen() ? 1 : 0);
     *event = key_event(SDLK_ESCAPE, true);
-    return 1;
+    return true;
 }
 
+// The program's own sources, but for its input: the title menu's first poll.
 int probe_title() {
-    event_source = first_poll_source;
+    source_table first_poll = program_sources;
+    first_poll.events = one_event_per_poll;
+    install_sources(first_poll);
+    next_event = first_poll_event;
     run_program();
     report("end_ns", monotonic_ns());
     return 0;
@@ -182,19 +179,7 @@ int probe_load() {
 
 // --- game --------------------------------------------------------------------------------------
 
-// Virtual time: every read of the clock jumps a second, so every pause ends at its first check.
-Uint32 jumping_now = 0;
-Uint32 jumping_ticks() {
-    jumping_now += 1000;
-    return jumping_now;
-}
-// The rests between polls take no time either.
-void no_sleep(Uint32) {}
-
 unsigned game_seed = 1;
-unsigned fixed_seed() {
-    return game_seed;
-}
 
 // A game that has not ended after this many turns is left with the quit request.
 constexpr int turn_limit = 500;
@@ -204,7 +189,6 @@ probe_phase phase = phase_choose;
 int choose_step = 0;
 bool confirm_released = false;
 bool press_next = true;
-bool delivered_this_poll = false;
 
 // Option 3 (the computer plays both sides) is three presses of (B) away from option 0.
 const SDL_Event choose_script[] = {
@@ -213,7 +197,7 @@ const SDL_Event choose_script[] = {
     key_event(SDLK_z, true),
 };
 
-bool next_event(SDL_Event* event) {
+bool game_event(SDL_Event* event) {
     switch (phase) {
     case phase_choose:
         if (choose_step < static_cast<int>(sizeof choose_script / sizeof choose_script[0])) {
@@ -245,29 +229,21 @@ bool next_event(SDL_Event* event) {
     return false;
 }
 
-// One event per poll at most, so a press and its release are seen by different passes.
-int scripted_source(SDL_Event* event) {
-    if (delivered_this_poll) {
-        delivered_this_poll = false;
-        return 0;
-    }
-    if (!next_event(event)) {
-        return 0;
-    }
-    delivered_this_poll = true;
-    return 1;
-}
-
 void start_title_music() {
     Mix_PlayMusic(title_music, -1);
 }
 
 // run_program's steps, with the input of each screen scripted.
 int probe_game() {
-    seed_source = fixed_seed;
-    tick_source = jumping_ticks;
-    event_source = scripted_source;
-    sleep_source = no_sleep;
+    // The headless sources: virtual time in which every read of the clock jumps a second, so
+    // every pause ends at its first check; one event per poll at most, so a press and its
+    // release are seen by different passes.
+    use_headless_sources(game_seed);
+    virtual_step = 1000;
+    source_table scripted = installed_sources;
+    scripted.events = one_event_per_poll;
+    install_sources(scripted);
+    next_event = game_event;
     startup_game();
     start_title_music();
     change_volume(0);

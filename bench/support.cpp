@@ -126,30 +126,6 @@ std::vector<timed_loop> time_loops_interleaved(const std::vector<void (*)()>& bo
     return results;
 }
 
-std::string make_directory_with_data(const char* source_dir) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/corvanth-bench-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    std::string directory(buffer.data());
-    std::string data = std::string(source_dir) + "/Data";
-    if (symlink(data.c_str(), (directory + "/Data").c_str()) != 0) {
-        std::perror("symlink Data");
-        std::exit(1);
-    }
-    return directory;
-}
-
-void remove_directory_with_data(const std::string& directory) {
-    unlink((directory + "/Data").c_str());
-    unlink((directory + "/logfile.txt").c_str());
-    rmdir(directory.c_str());
-}
-
 std::string executable_directory() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

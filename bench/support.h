@@ -42,9 +42,5 @@ timed_loop time_loop(void (*body)(), int runs, long iterations = 0, double targe
 std::vector<timed_loop> time_loops_interleaved(const std::vector<void (*)()>& bodies, int runs,
                                                double target_ms = 20.0);
 
-// A new temporary directory holding a link to Data/ of the source tree; returns its path.
-std::string make_directory_with_data(const char* source_dir);
-// Removes such a directory with the link and the log file the game wrote there.
-void remove_directory_with_data(const std::string& directory);
 // The directory the running executable lies in.
 std::string executable_directory();

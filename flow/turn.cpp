@@ -26,6 +26,8 @@ const char* yes_no(int flag) {
     return flag == 1 ? "yes" : "no";
 }
 
+} // namespace
+
 void set_up_game() {
     log_line("New game started.");
     log_line("P1 is cpu: %s", yes_no(player_is_cpu[0]));
@@ -44,6 +46,8 @@ void set_up_game() {
     draw_board();
 }
 
+namespace {
+
 void confirm() {
     if (!has_selection()) {
         select_unit(cursor_col, cursor_row);
@@ -61,12 +65,8 @@ void back() {
     }
 }
 
-struct turn_end {
-    bool turn_over;
-    bool game_over;
-};
+} // namespace
 
-// One pass: input, the computer's whole turn or the human's one action, redraw, present.
 turn_end play_pass() {
     turn_end end{false, false};
     last_cursor_col = cursor_col;
@@ -106,6 +106,8 @@ turn_end play_pass() {
     return end;
 }
 
+namespace {
+
 // The passes of one side's turn. Only a human's turn takes more than one pass (the computer
 // plays its whole turn in one), so the game rests between passes only while a person thinks.
 turn_end play_turn() {
@@ -122,6 +124,8 @@ turn_end play_turn() {
     }
 }
 
+} // namespace
+
 void pass_turn() {
     if (current_player == side_dark) {
         current_player = side_light;
@@ -131,8 +135,6 @@ void pass_turn() {
     ++turn_number;
     reset_moves();
 }
-
-} // namespace
 
 void run_game() {
     set_up_game();

@@ -5,3 +5,15 @@ extern int last_cursor_col;
 extern int last_cursor_row;
 
 void run_game();
+
+// The steps of run_game, which the benchmarks time as the game runs them.
+// A new game: logged, the battle music on, a new battlefield drawn, the Dark to move on turn 1.
+void set_up_game();
+struct turn_end {
+    bool turn_over;
+    bool game_over;
+};
+// One pass: input, the computer's whole turn or the human's one action, redraw, present.
+turn_end play_pass();
+// The other side to move; after the Light, the next turn with every unit's moves back.
+void pass_turn();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/draw.h"
+#include "platform/sources.h"
 #include "platform/stop.h"
 #include "platform/window.h"
 
@@ -14,10 +15,7 @@ int key_state[256] = {};
 int shoulder_l_held = 0;
 int shoulder_r_held = 0;
 SDL_Joystick* joystick = nullptr;
-tick_source_fn tick_source = SDL_GetTicks;
-event_source_fn event_source = SDL_PollEvent;
 volume_handler_fn volume_handler = nullptr;
-sleep_source_fn sleep_source = SDL_Delay;
 
 namespace {
 
@@ -157,13 +155,13 @@ void rest_for_input(Uint32 ms) {
     if (joystick == nullptr && wait_for_window_input(ms)) {
         return;
     }
-    sleep_source(std::min(ms, poll_rest_ms));
+    installed_sources.sleep(std::min(ms, poll_rest_ms));
 }
 
 } // namespace
 
 Uint32 current_ticks() {
-    return tick_source();
+    return installed_sources.ticks();
 }
 
 void open_joystick() {
@@ -172,7 +170,7 @@ void open_joystick() {
 
 int poll_input() {
     SDL_Event event;
-    while (event_source(&event) != 0) {
+    while (installed_sources.events(&event) != 0) {
         switch (event.type) {
         case SDL_KEYDOWN:
             on_key_down(event.key.keysym.sym);

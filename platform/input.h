@@ -56,13 +56,5 @@ void rest_between_polls();
 // Polls, resting between polls, until done() holds after a poll or a stop is requested.
 void poll_until(bool (*done)());
 
-// Where time, events and sleep come from. The program uses SDL_GetTicks, SDL_PollEvent and
-// SDL_Delay; tests put a virtual clock, scripted events and a sleep that moves that clock on
-// here, so that waits and whole games run in milliseconds.
-using tick_source_fn = Uint32 (*)();
-using event_source_fn = int (*)(SDL_Event*);
-using sleep_source_fn = void (*)(Uint32 ms);
-extern tick_source_fn tick_source;
-extern event_source_fn event_source;
-extern sleep_source_fn sleep_source;
+// The time in milliseconds from the installed tick source (platform/sources.h).
 Uint32 current_ticks();

@@ -171,7 +171,7 @@ void watch_for_situation() {
 // In the child: the whole program, as main runs it, from the title menu to the request.
 [[noreturn]] void run_child(const situation& s, int signal_number) {
     setpgid(0, 0);
-    use_virtual_sources(11);
+    use_headless_sources(11);
     // A request that did not stop the program leaves it waiting: past this many polls the
     // harness presses Escape until it leaves, and the report shows how long that took.
     poll_limit = 3000000;
@@ -278,7 +278,7 @@ TEST(Stop, ASecondRequestWhileStoppingEndsTheProcessAtOnce) {
         if (child == 0) {
             catch_stop_signals();
             if (c.first == 0) {
-                use_virtual_sources(1);
+                use_headless_sources(1);
                 make_request(0);
                 poll_input();
             } else {

@@ -154,9 +154,9 @@ void prepare(failure what) {
         return;
     }
     ASSERT_EQ(0, mkdir("Data", 0755));
-    std::string source = std::string(CORVANTH_SOURCE_DIR) + "/Data/";
     if (what != failure::font_missing) {
-        ASSERT_EQ(0, symlink((source + "arcadepi.ttf").c_str(), "Data/arcadepi.ttf"));
+        ASSERT_EQ(0,
+                  symlink((std::string(CORVANTH_SOURCE_DIR) + "/" + font_path).c_str(), font_path));
     }
     if (what == failure::tiles_missing_no_log) {
         // A directory in the log's place: no log can be opened.
@@ -179,7 +179,7 @@ TEST_F(HandheldPlatform, AFatalErrorShowsTheNoticeFiveTimes) {
         SCOPED_TRACE(c.name);
         use_headless_drivers();
         prepare(c.what);
-        use_virtual_sources(1);
+        use_headless_sources(1);
         record_flips = true;
         EXPECT_EXIT(
             {

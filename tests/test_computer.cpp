@@ -42,7 +42,7 @@ std::string square_text(square s) {
 // Boards without the rest of the game: only the model and terrain_map.
 struct ComputerChoice : ::testing::Test {
     void SetUp() override {
-        use_virtual_sources(1);
+        use_headless_sources(1);
         make_plain_battlefield();
     }
     void TearDown() override { release_plain_battlefield(); }

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "resources/catalogue.h"
+#include "tests/support/harness.h"
+
 namespace {
 
 const std::string kData = std::string(CORVANTH_SOURCE_DIR) + "/Data/";
@@ -163,23 +166,33 @@ class DataFiles : public ::testing::Test {
 };
 SDL_Surface* DataFiles::screen_ = nullptr;
 
+// The size of each picture of the catalogue.
 struct Picture {
     const char* name;
     int w, h;
-    bool keyed; // drawn with the colour key as transparency
 };
 
 const Picture kPictures[] = {
-    {"tiles.bmp", 286, 64, true},      {"title.png", 320, 240, false},
-    {"title_text.png", 160, 72, true}, {"options.png", 160, 120, true},
-    {"balance.png", 176, 22, false},   {"balancebg.png", 630, 22, false},
-    {"cursor.png", 18, 18, true},      {"cmove.png", 18, 18, true},
+    {"tiles.bmp", 286, 64},    {"title.png", 320, 240},  {"title_text.png", 160, 72},
+    {"options.png", 160, 120}, {"balance.png", 176, 22}, {"balancebg.png", 630, 22},
+    {"cursor.png", 18, 18},    {"cmove.png", 18, 18},
 };
 
+// Every picture the game loads, with its size and whether the game draws it with the colour
+// key as transparency.
 TEST_F(DataFiles, PicturesLoadAtTheirSizesAndKeepTheKeyColourApart) {
     const Uint32 key565 = SDL_MapRGB(screen_->format, kKeyR, kKeyG, kKeyB);
-    for (const Picture& p : kPictures) {
-        SCOPED_TRACE(p.name);
+    for (const picture_entry& entry : catalogue_pictures) {
+        const std::string name = data_name(entry.path);
+        SCOPED_TRACE(name);
+        const Picture* sized = nullptr;
+        for (const Picture& candidate : kPictures) {
+            if (name == candidate.name) {
+                sized = &candidate;
+            }
+        }
+        ASSERT_NE(nullptr, sized) << "no size for " << name;
+        const Picture& p = *sized;
         SDL_Surface* img = IMG_Load(path(p.name).c_str());
         ASSERT_NE(nullptr, img) << IMG_GetError();
         EXPECT_GE(img->w, p.w);
@@ -201,7 +214,7 @@ TEST_F(DataFiles, PicturesLoadAtTheirSizesAndKeepTheKeyColourApart) {
             }
         SDL_UnlockSurface(img);
         EXPECT_EQ(0, collisions);
-        if (p.keyed) {
+        if (entry.keyed) {
             EXPECT_GT(keys, 0) << "a keyed picture needs transparent pixels";
         } else {
             EXPECT_EQ(0, keys) << "an opaque picture must not show key holes";
@@ -294,9 +307,8 @@ TEST_F(DataFiles, FontFitsTheBarsAndCoversPrintableAscii) {
 }
 
 TEST_F(DataFiles, SoundsLoadAndAreShort) {
-    const char* sounds[] = {"hit.wav",    "arrow.wav", "fireball.wav", "spawn.wav",
-                            "castle.wav", "step.wav",  "chains.wav",   "gameover.wav"};
-    for (const char* name : sounds) {
+    for (const sound_entry& entry : catalogue_sounds) {
+        const std::string name = data_name(entry.path);
         SCOPED_TRACE(name);
         Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path(name).c_str(), "rb"), 1);
         ASSERT_NE(nullptr, chunk) << Mix_GetError();
@@ -309,21 +321,16 @@ TEST_F(DataFiles, SoundsLoadAndAreShort) {
 }
 
 TEST_F(DataFiles, TunesLoadAndRunAtLeastAMinute) {
-    struct Tune {
-        const char* name;
-        bool ogg;
-    };
-    const Tune tunes[] = {{"creek.ogg", true},
-                          {"fastelmo.ogg", true},
-                          {"pyramid.mod", false},
-                          {"spacemaz.mod", false}};
-    for (const Tune& t : tunes) {
-        SCOPED_TRACE(t.name);
-        Mix_Music* mus = Mix_LoadMUS(path(t.name).c_str());
+    for (const tune_entry& entry : catalogue_tunes) {
+        const std::string name = data_name(entry.path);
+        SCOPED_TRACE(name);
+        const std::string extension = name.substr(name.rfind('.'));
+        ASSERT_TRUE(extension == ".ogg" || extension == ".mod") << "a tune of another kind";
+        Mix_Music* mus = Mix_LoadMUS(path(name).c_str());
         ASSERT_NE(nullptr, mus) << Mix_GetError();
         Mix_FreeMusic(mus);
-        const std::vector<unsigned char> bytes = readFile(path(t.name));
-        const double seconds = t.ogg ? oggSeconds(bytes) : modSeconds(bytes);
+        const std::vector<unsigned char> bytes = readFile(path(name));
+        const double seconds = extension == ".ogg" ? oggSeconds(bytes) : modSeconds(bytes);
         EXPECT_GE(seconds, 60.0);
         EXPECT_LE(seconds, 240.0);
     }
@@ -334,13 +341,8 @@ TEST(DataGenerator, RebuildsDataByteForByte) {
     ASSERT_NE(nullptr, mkdtemp(dir));
     const std::string cmd = std::string(CORVANTH_SOURCE_DIR) + "/tools/data/make_data " + dir;
     ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
-    const char* files[] = {"arcadepi.ttf", "tiles.bmp",   "title.png",     "title_text.png",
-                           "options.png",  "balance.png", "balancebg.png", "cursor.png",
-                           "cmove.png",    "hit.wav",     "arrow.wav",     "fireball.wav",
-                           "spawn.wav",    "castle.wav",  "step.wav",      "chains.wav",
-                           "gameover.wav", "creek.ogg",   "pyramid.mod",   "spacemaz.mod",
-                           "fastelmo.ogg"};
-    for (const char* name : files) {
+    for (const std::string& file : catalogue_paths()) {
+        const std::string name = data_name(file);
         const std::vector<unsigned char> built = readFile(std::string(dir) + "/" + name);
         const std::vector<unsigned char> shipped = readFile(path(name));
         EXPECT_FALSE(built.empty()) << name;

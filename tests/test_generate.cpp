@@ -188,10 +188,9 @@ struct census {
 };
 
 TEST_F(Generate, InvariantsHoldForManySeeds) {
-    random_source = std::rand;
     for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(seed);
-        std::srand(seed);
+        reseed(seed);
         clear_board();
         generate_battlefield();
         // The home rows, from where the Mages stand.

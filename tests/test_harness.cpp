@@ -1,4 +1,5 @@
-// The harness itself: scripted events arrive at the poll they are due, the virtual clock moves.
+// The headless core through the harness: scripted events arrive at the poll they are due, the
+// draws come from the script first, the poll limit ends every loop, one event a poll.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include "tests/support/harness.h"
 
 TEST(Harness, ScriptedEventsArriveAtTheirPoll) {
-    use_virtual_sources(1);
+    use_headless_sources(1);
     script_tap_key(SDLK_z, 2, 3);
     SDL_Event e;
     std::vector<long> arrivals;
@@ -21,7 +22,7 @@ TEST(Harness, ScriptedEventsArriveAtTheirPoll) {
 }
 
 TEST(Harness, ScriptedDrawsComeFirst) {
-    use_virtual_sources(1);
+    use_headless_sources(1);
     use_scripted_draws({7, 3});
     EXPECT_EQ(7, draw_random());
     EXPECT_EQ(3, draw_random());
@@ -31,7 +32,7 @@ TEST(Harness, ScriptedDrawsComeFirst) {
 // Past the limit the hatch still ends every poll, so that poll_input returns and the game's
 // loops see Escape and "z".
 TEST(Harness, PastThePollLimitEveryPollEnds) {
-    use_virtual_sources(1);
+    use_headless_sources(1);
     long saved_limit = poll_limit;
     poll_limit = 3;
     ::testing::TestPartResultArray failures;
@@ -49,4 +50,37 @@ TEST(Harness, PastThePollLimitEveryPollEnds) {
     poll_limit = saved_limit;
     EXPECT_EQ(1, failures.size());
     EXPECT_EQ(10, polls_done);
+}
+
+// The input of the replay tool and the benchmarks: next_event is asked once at the start of each
+// poll, and a poll hands out one event at most, so a press and its release reach different
+// passes.
+int asked = 0;
+bool press_then_release(SDL_Event* event) {
+    ++asked;
+    if (asked > 2) {
+        return false;
+    }
+    *event = key_event(SDLK_z, asked == 1);
+    return true;
+}
+
+TEST(Harness, OneEventPerPollAsksOncePerPoll) {
+    asked = 0;
+    next_event = press_then_release;
+    SDL_Event e;
+    std::vector<int> per_poll;
+    std::vector<Uint8> types;
+    for (int poll = 0; poll < 4; ++poll) {
+        int delivered = 0;
+        while (one_event_per_poll(&e) == 1) {
+            ASSERT_LT(++delivered, 2) << "two events in one poll";
+            types.push_back(e.type);
+        }
+        per_poll.push_back(delivered);
+    }
+    next_event = nullptr;
+    EXPECT_EQ((std::vector<int>{1, 1, 0, 0}), per_poll);
+    EXPECT_EQ((std::vector<Uint8>{SDL_KEYDOWN, SDL_KEYUP}), types);
+    EXPECT_EQ(4, asked) << "asked once per poll";
 }

@@ -13,23 +13,7 @@
 
 namespace {
 
-SDL_Event key_event(SDLKey key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    return e;
-}
-
-SDL_Event button_event(int button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    e.jbutton.which = 0;
-    e.jbutton.button = static_cast<Uint8>(button);
-    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
-
+// Key and button events come from the headless core (key_event, button_event).
 SDL_Event other_event(Uint8 type) {
     SDL_Event e{};
     e.type = type;
@@ -55,7 +39,7 @@ class Input : public ::testing::Test {
         use_headless_drivers();
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
         ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 16, 0));
-        event_source = SDL_PollEvent;
+        install_sources(program_sources);
         cursor_col = 10;
         cursor_row = 6;
         clear_input();
@@ -68,7 +52,7 @@ class Input : public ::testing::Test {
         volume_handler = nullptr;
         clear_input();
         stop_requested = 0;
-        use_real_sources();
+        install_sources(program_sources);
         SDL_Quit();
     }
 
@@ -271,9 +255,9 @@ int timed_source(SDL_Event* event) {
 }
 
 void use_timed_source() {
-    tick_source = virtual_ticks;
-    sleep_source = virtual_sleep;
-    event_source = timed_source;
+    source_table timed = headless_sources;
+    timed.events = timed_source;
+    install_sources(timed);
     virtual_step = 1;
     poll_times.clear();
     right_given = false;

@@ -30,7 +30,7 @@ class Program : public ::testing::Test {
     void SetUp() override {
         use_headless_drivers();
         directory = enter_fresh_directory(true);
-        use_virtual_sources(1);
+        use_headless_sources(1);
         silent_polls = 0;
         poll_limit = 2000000;
     }
@@ -41,8 +41,7 @@ class Program : public ::testing::Test {
         clear_script();
         poll_hook = nullptr;
         poll_limit = 200000000;
-        tick_source = SDL_GetTicks;
-        event_source = SDL_PollEvent;
+        install_sources(program_sources);
     }
 
     // The title menu starts on option 0; (B) five times reaches the last option, leaving.

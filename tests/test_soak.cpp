@@ -455,14 +455,12 @@ void run_session(unsigned seed) {
     set_replay_command(seed);
     storm.seed(seed);
     session_games = 0;
-    use_headless_drivers();
-    std::string directory = enter_fresh_directory(true);
-    use_virtual_sources(seed);
-    clear_input();
-    cursor_col = 0;
-    cursor_row = 0;
-    sound_volume = volume_start;
-    event_source = storm_events;
+    headless_options options;
+    options.seed = seed;
+    std::string directory = open_headless_run(options);
+    source_table stormy = installed_sources;
+    stormy.events = storm_events;
+    install_sources(stormy);
     poll_hook = after_every_poll;
     poll_open = false;
     in_game = false;
@@ -475,8 +473,7 @@ void run_session(unsigned seed) {
     alarm(0);
     poll_hook = nullptr;
     clear_script();
-    tick_source = SDL_GetTicks;
-    event_source = SDL_PollEvent;
+    install_sources(program_sources);
     // Every session ends through the title menu: with option 5 or a quit request.
     std::vector<std::string> log = read_lines("logfile.txt");
     EXPECT_FALSE(log.empty()) << "no log; replay with: " << replay_command;
@@ -484,10 +481,8 @@ void run_session(unsigned seed) {
         EXPECT_EQ("Shutting down logfile and exiting game.", log.back())
             << "replay with: " << replay_command;
     }
-    std::remove((directory + "/logfile.txt").c_str());
-    std::remove((directory + "/Data").c_str());
     EXPECT_EQ(0, chdir("/"));
-    rmdir(directory.c_str());
+    remove_run_directory(directory);
 #if defined(__SANITIZE_ADDRESS__)
     // Everything the run allocated is released by its shut-down, so the memory in use after a
     // run is the same after every run. A full leak check (a scan of the whole heap) costs about
@@ -510,20 +505,23 @@ void run_session(unsigned seed) {
     }
 }
 
+bool readable_in_source_tree(const char* path) {
+    return access((std::string(CORVANTH_SOURCE_DIR) + "/" + path).c_str(), R_OK) == 0;
+}
+
+// Every file of the game's catalogue is in the source tree's Data/.
 bool data_present() {
-    constexpr const char* files[] = {
-        "arcadepi.ttf", "tiles.bmp",     "title.png",  "title_text.png", "options.png",
-        "balance.png",  "balancebg.png", "cursor.png", "cmove.png",      "hit.wav",
-        "arrow.wav",    "fireball.wav",  "spawn.wav",  "castle.wav",     "step.wav",
-        "chains.wav",   "gameover.wav",  "creek.ogg",  "pyramid.mod",    "spacemaz.mod",
-        "fastelmo.ogg"};
-    for (const char* file : files) {
-        std::string path = std::string(CORVANTH_SOURCE_DIR) + "/Data/" + file;
-        if (access(path.c_str(), R_OK) != 0) {
-            return false;
-        }
+    bool present = readable_in_source_tree(font_path);
+    for (const picture_entry& entry : catalogue_pictures) {
+        present = present && readable_in_source_tree(entry.path);
     }
-    return true;
+    for (const sound_entry& entry : catalogue_sounds) {
+        present = present && readable_in_source_tree(entry.path);
+    }
+    for (const tune_entry& entry : catalogue_tunes) {
+        present = present && readable_in_source_tree(entry.path);
+    }
+    return present;
 }
 
 } // namespace

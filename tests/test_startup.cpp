@@ -18,6 +18,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/text.h"
 #include "tests/support/harness.h"
 
@@ -106,9 +107,9 @@ TEST_F(Startup, AGoodStartLogsEveryStepAndLoadsEverything) {
     EXPECT_EQ(good_startup_log(memory_line), read_lines("logfile.txt"));
 
     // The generator was seeded with the seed source's value, once.
-    int first_draw = std::rand();
-    std::srand(7);
-    EXPECT_EQ(std::rand(), first_draw);
+    int first_draw = draw_random();
+    seed_random();
+    EXPECT_EQ(draw_random(), first_draw);
 
     ASSERT_NE(nullptr, screen_surface);
     EXPECT_EQ(320, screen_surface->w);
@@ -209,18 +210,33 @@ TEST_F(Startup, ShutDownWithNothingStartedDoesNoHarm) {
 enum class damage { missing, truncated, not_its_format, no_data_directory };
 
 struct catalogue_case {
-    const char* file;
-    const char* message;
+    std::string file;
+    std::string message;
     damage how;
 };
 
 // Which stage of start-up a file belongs to decides the log lines before its message.
 int stage_of(const std::string& file) {
-    if (file == "arcadepi.ttf") {
+    if (file == data_name(font_path)) {
         return 0;
     }
     std::string extension = file.substr(file.rfind('.'));
     return extension == ".bmp" || extension == ".png" ? 1 : 2;
+}
+
+// Every file of the catalogue missing in turn, with the message its entry gives.
+std::vector<catalogue_case> every_file_missing() {
+    std::vector<catalogue_case> cases = {{data_name(font_path), font_message, damage::missing}};
+    for (const picture_entry& entry : catalogue_pictures) {
+        cases.push_back({data_name(entry.path), entry.message, damage::missing});
+    }
+    for (const sound_entry& entry : catalogue_sounds) {
+        cases.push_back({data_name(entry.path), entry.message, damage::missing});
+    }
+    for (const tune_entry& entry : catalogue_tunes) {
+        cases.push_back({data_name(entry.path), entry.message, damage::missing});
+    }
+    return cases;
 }
 
 void make_damaged_data(const catalogue_case& c) {
@@ -229,16 +245,10 @@ void make_damaged_data(const catalogue_case& c) {
         return;
     }
     ASSERT_EQ(0, mkdir("Data", 0755));
-    const char* names[] = {"arcadepi.ttf", "tiles.bmp",   "title.png",     "title_text.png",
-                           "options.png",  "balance.png", "balancebg.png", "cursor.png",
-                           "cmove.png",    "hit.wav",     "arrow.wav",     "fireball.wav",
-                           "spawn.wav",    "castle.wav",  "step.wav",      "chains.wav",
-                           "gameover.wav", "creek.ogg",   "pyramid.mod",   "spacemaz.mod",
-                           "fastelmo.ogg"};
     std::string source = std::string(CORVANTH_SOURCE_DIR) + "/Data/";
-    for (const char* name : names) {
-        std::string target = std::string("Data/") + name;
-        if (name != std::string(c.file)) {
+    for (const std::string& target : catalogue_paths()) {
+        std::string name = data_name(target);
+        if (name != c.file) {
             ASSERT_EQ(0, symlink((source + name).c_str(), target.c_str())) << name;
             continue;
         }
@@ -256,37 +266,20 @@ void make_damaged_data(const catalogue_case& c) {
 }
 
 TEST_F(Startup, AMissingOrBrokenFileEndsStartUpWithItsMessage) {
-    const catalogue_case cases[] = {
-        {"arcadepi.ttf", "Unable to load font!", damage::missing},
-        {"tiles.bmp", "Unable to load tiles!", damage::missing},
-        {"title.png", "Unable to load title!", damage::missing},
-        {"title_text.png", "Unable to load title text!", damage::missing},
-        {"options.png", "Unable to load title options!", damage::missing},
-        {"balance.png", "Unable to balance image!", damage::missing},
-        {"balancebg.png", "Unable to balance background!", damage::missing},
-        {"cursor.png", "Unable to load cursor!", damage::missing},
-        {"cmove.png", "Unable to load move cursor!", damage::missing},
-        {"hit.wav", "Unable to load hit.wav", damage::missing},
-        {"arrow.wav", "Unable to load arrow.wav", damage::missing},
-        {"fireball.wav", "Unable to load fireball.wav", damage::missing},
-        {"spawn.wav", "Unable to load spawn.wav", damage::missing},
-        {"castle.wav", "Unable to load castle.wav", damage::missing},
-        {"step.wav", "Unable to load step.wav", damage::missing},
-        {"chains.wav", "Unable to load chains.wav", damage::missing},
-        {"gameover.wav", "Unable to load gameover.wav", damage::missing},
-        {"creek.ogg", "Unable to open the title music!", damage::missing},
-        {"pyramid.mod", "Unable to open the balanced music!", damage::missing},
-        {"spacemaz.mod", "Unable to open the light music!", damage::missing},
-        {"fastelmo.ogg", "Unable to open the dark music!", damage::missing},
-        {"arcadepi.ttf", "Unable to load font!", damage::no_data_directory},
-        {"arcadepi.ttf", "Unable to load font!", damage::not_its_format},
-        {"tiles.bmp", "Unable to load tiles!", damage::truncated},
-        {"cmove.png", "Unable to load move cursor!", damage::truncated},
-        {"title.png", "Unable to load title!", damage::not_its_format},
-        {"hit.wav", "Unable to load hit.wav", damage::not_its_format},
-        {"gameover.wav", "Unable to load gameover.wav", damage::truncated},
-        {"creek.ogg", "Unable to open the title music!", damage::not_its_format},
-    };
+    // Every missing file gives its catalogue entry's message; the damaged ones below pin the
+    // game's texts themselves, one file of each kind.
+    std::vector<catalogue_case> cases = every_file_missing();
+    cases.insert(cases.end(),
+                 {
+                     {"arcadepi.ttf", "Unable to load font!", damage::no_data_directory},
+                     {"arcadepi.ttf", "Unable to load font!", damage::not_its_format},
+                     {"tiles.bmp", "Unable to load tiles!", damage::truncated},
+                     {"cmove.png", "Unable to load move cursor!", damage::truncated},
+                     {"title.png", "Unable to load title!", damage::not_its_format},
+                     {"hit.wav", "Unable to load hit.wav", damage::not_its_format},
+                     {"gameover.wav", "Unable to load gameover.wav", damage::truncated},
+                     {"creek.ogg", "Unable to open the title music!", damage::not_its_format},
+                 });
     const std::string memory_line = video_memory_line();
     const lines through_video = log_through_video(memory_line);
     const lines stages[] = {
@@ -298,7 +291,7 @@ TEST_F(Startup, AMissingOrBrokenFileEndsStartUpWithItsMessage) {
     for (const catalogue_case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " damage " + std::to_string(static_cast<int>(c.how)));
         make_damaged_data(c);
-        use_virtual_sources(1);
+        use_headless_sources(1);
         // A leak in the child would change its exit status, so this also checks that what was
         // loaded before the failure is released.
         EXPECT_EXIT(
@@ -315,7 +308,7 @@ TEST_F(Startup, AMissingOrBrokenFileEndsStartUpWithItsMessage) {
 
 TEST_F(Startup, SdlThatCannotStartEndsBeforeTheVideoMode) {
     enter_fresh_directory(true);
-    use_virtual_sources(1);
+    use_headless_sources(1);
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
@@ -334,7 +327,7 @@ TEST_F(Startup, WithoutAWritableLogTheGameStillStarts) {
     std::string directory = enter_fresh_directory(true);
     // A directory in the log's place: the file cannot be opened.
     ASSERT_EQ(0, mkdir("logfile.txt", 0755));
-    use_virtual_sources(1);
+    use_headless_sources(1);
     startup_game();
     EXPECT_EQ(nullptr, logfile);
     EXPECT_NE(nullptr, dark_music);

@@ -319,7 +319,9 @@ void knights_face_to_face() {
 }
 
 TEST_F(Turn, TwoGamesInARowStartAlike) {
-    random_source = probing_rand;
+    source_table probing = installed_sources;
+    probing.draws = probing_rand;
+    install_sources(probing);
     starts.clear();
     // The first game ends on turn 2, the Light to move, with a Light unit selected.
     set_up_board = knights_face_to_face;

@@ -1,4 +1,4 @@
-// The board view: balance bar, cursor, fading, highlights, top bar and status line, checked on
+// The board view: balance bar, cursor, fading, top bar and status line, checked on
 // the pixels of back_buffer. handheld_test_view.cpp runs the same cases on the handheld build.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "platform/audio.h"
 #include "resources/catalogue.h"
 #include "battle/model.h"
-#include "battle/select.h"
 #include "battle/view.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -44,13 +43,6 @@ std::vector<Uint32> pixels(int x1, int y1, int x2, int y2) {
         }
     }
     return values;
-}
-
-int square_x(int col) {
-    return col * 16;
-}
-int square_y(int row) {
-    return row * 16 + 14;
 }
 
 struct balance_case {
@@ -122,12 +114,16 @@ TEST_F(View, TerrainAndUnitTilesLandOnTheirSquares) {
     set_unit_at(7, 2, 6);
     set_terrain_at(7, 2, terrain_grasslands);
     draw_board();
-    EXPECT_EQ(fixture_tile_colour(terrain_forest), back_pixel(square_x(3), square_y(4)));
-    EXPECT_EQ(fixture_tile_colour(terrain_forest), back_pixel(square_x(3) + 15, square_y(4) + 15));
-    EXPECT_EQ(fixture_tile_colour(terrain_plain), back_pixel(square_x(3) + 16, square_y(4)));
-    EXPECT_EQ(fixture_tile_colour(6), back_pixel(square_x(7) + 8, square_y(2) + 8));
+    EXPECT_EQ(fixture_tile_colour(terrain_forest),
+              back_pixel(fixture_square_x(3), fixture_square_y(4)));
+    EXPECT_EQ(fixture_tile_colour(terrain_forest),
+              back_pixel(fixture_square_x(3) + 15, fixture_square_y(4) + 15));
+    EXPECT_EQ(fixture_tile_colour(terrain_plain),
+              back_pixel(fixture_square_x(3) + 16, fixture_square_y(4)));
+    EXPECT_EQ(fixture_tile_colour(6), back_pixel(fixture_square_x(7) + 8, fixture_square_y(2) + 8));
     // The unit tile's transparent corner shows the terrain under it.
-    EXPECT_EQ(fixture_tile_colour(terrain_grasslands), back_pixel(square_x(7), square_y(2)));
+    EXPECT_EQ(fixture_tile_colour(terrain_grasslands),
+              back_pixel(fixture_square_x(7), fixture_square_y(2)));
 }
 
 TEST_F(View, TheCursorOnRowZeroLosesItsTopRowToTheBlackLine) {
@@ -141,8 +137,8 @@ TEST_F(View, TheCursorOnRowZeroLosesItsTopRowToTheBlackLine) {
         cursor_col = 5;
         cursor_row = row;
         draw_board();
-        int x = square_x(5) - 1;
-        int y = square_y(row) - 1;
+        int x = fixture_square_x(5) - 1;
+        int y = fixture_square_y(row) - 1;
         Uint32 ring = fixture_cursor_colour();
         EXPECT_EQ(row == 0 ? colour_from_code(0) : ring, back_pixel(x + 9, y));
         EXPECT_EQ(ring, back_pixel(x, y + 1));
@@ -182,7 +178,7 @@ TEST_F(View, TheCursorPictureFollowsTheSelectionAndTheSide) {
         cursor_col = 9;
         cursor_row = 9;
         draw_board();
-        Uint32 at = back_pixel(square_x(9) - 1, square_y(9) - 1);
+        Uint32 at = back_pixel(fixture_square_x(9) - 1, fixture_square_y(9) - 1);
         Uint32 expected = c.expected == 0   ? fixture_tile_colour(terrain_plain)
                           : c.expected == 1 ? fixture_cursor_colour()
                                             : fixture_move_cursor_colour();
@@ -211,7 +207,7 @@ TEST_F(View, OnlyTheSideToMoveIsFadedWhenItHasNoStepLeft) {
         set_unit_at(4, 4, c.unit_type);
         board[4][4].moves_left = c.moves_left;
         draw_board();
-        Uint32 middle = back_pixel(square_x(4) + 8, square_y(4) + 8);
+        Uint32 middle = back_pixel(fixture_square_x(4) + 8, fixture_square_y(4) + 8);
         if (c.faded) {
             EXPECT_NE(fixture_tile_colour(c.unit_type), middle);
             EXPECT_NE(fixture_tile_colour(terrain_plain), middle);
@@ -220,53 +216,6 @@ TEST_F(View, OnlyTheSideToMoveIsFadedWhenItHasNoStepLeft) {
         }
         EXPECT_EQ(255, tile_sheet->format->alpha) << "the sheet is opaque again";
     }
-}
-
-TEST_F(View, SelectionAndThreatHighlightsShowThroughTheTiles) {
-    set_unit_at(5, 5, 2);
-    set_unit_at(8, 8, 4); // three away diagonally: in reach
-    set_unit_at(9, 5, 5); // four away: out of reach
-    set_unit_at(6, 6, 1); // own unit: never highlighted
-    set_unit_at(0, 0, 7); // far away
-    draw_board();
-    select_unit(5, 5);
-    EXPECT_EQ(5, selection.col);
-    EXPECT_EQ(colour_from_code(2), back_pixel(square_x(5), square_y(5)));
-    EXPECT_EQ(colour_from_code(1), back_pixel(square_x(8), square_y(8)));
-    EXPECT_EQ(fixture_tile_colour(terrain_plain), back_pixel(square_x(9), square_y(5)));
-    EXPECT_EQ(fixture_tile_colour(terrain_plain), back_pixel(square_x(6), square_y(6)));
-    EXPECT_EQ(1, show_threats());
-    // A redraw keeps the selection's fill and loses the threat's.
-    draw_board();
-    EXPECT_EQ(colour_from_code(2), back_pixel(square_x(5), square_y(5)));
-    EXPECT_EQ(fixture_tile_colour(terrain_plain), back_pixel(square_x(8), square_y(8)));
-    // Deselecting still shows the fill until the next redraw.
-    deselect_unit();
-    EXPECT_EQ(-1, selection.col);
-    EXPECT_EQ(colour_from_code(2), back_pixel(square_x(5), square_y(5)));
-    draw_board();
-    EXPECT_EQ(fixture_tile_colour(terrain_plain), back_pixel(square_x(5), square_y(5)));
-}
-
-TEST_F(View, SelectingAnEnemyOrAnEmptySquare) {
-    set_unit_at(3, 3, 4);
-    std::strcpy(message_line, "before");
-    select_unit(4, 4);
-    EXPECT_STREQ("before", message_line) << "an empty square does nothing";
-    EXPECT_EQ(-1, selection.col);
-    select_unit(3, 3);
-    EXPECT_STREQ("That is an enemy soldier!", message_line);
-    EXPECT_EQ(-1, selection.col);
-}
-
-TEST_F(View, ThreatsScanOnlyTheBoardAroundACorner) {
-    set_unit_at(0, 0, 0);
-    set_unit_at(1, 1, 5);
-    set_unit_at(2, 0, 5);
-    select_square(0, 0);
-    EXPECT_EQ(1, show_threats());
-    selection.col = -1;
-    EXPECT_EQ(0, show_threats()) << "nothing selected";
 }
 
 // What the status strip shows, against the same text drawn on the same strip.

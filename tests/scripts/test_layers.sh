@@ -18,7 +18,7 @@ set -uo pipefail
 source=$(cd "$2" && pwd)
 
 levels='platform=0 resources=1 battle=2 ai=3 screens=3 flow=4 app=5 headless=6'
-sdl_allowed='resources/catalogue.h resources/sound.h battle/model.h battle/music.h app/main.cpp'
+sdl_allowed='resources/catalogue.h resources/sound.h battle/model.h battle/music.h app/main.cpp headless/script.h'
 
 # violations ROOT: every include under ROOT that breaks the layering, as file:line:text.
 violations() {

@@ -2,12 +2,12 @@
 
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "platform/random.h"
+#include "platform/sources.h"
 
 namespace {
 
 bool own_terrain_map = false;
-random_source_fn passed_source = nullptr;
+draw_source_fn passed_source = nullptr;
 
 int recording_draw() {
     draw_times.push_back(current_ticks());
@@ -67,8 +67,10 @@ void wall_in(int col, int row, int code) {
 
 void record_draw_times() {
     draw_times.clear();
-    passed_source = random_source;
-    random_source = recording_draw;
+    source_table recording = installed_sources;
+    passed_source = recording.draws;
+    recording.draws = recording_draw;
+    install_sources(recording);
 }
 
 pixel_copy copy_pixels(SDL_Surface* surface) {

@@ -102,7 +102,7 @@ Uint32 fixture_move_cursor_colour() {
 
 void open_battle_fixture() {
     use_headless_drivers();
-    use_virtual_sources(1);
+    use_headless_sources(1);
     ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO));
     screen_surface = SDL_SetVideoMode(screen_width, screen_height, 16, SDL_SWSURFACE);
     ASSERT_NE(nullptr, screen_surface);
@@ -154,9 +154,7 @@ void close_battle_fixture() {
     SDL_Quit();
     clear_script();
     poll_hook = nullptr;
-    tick_source = SDL_GetTicks;
-    event_source = SDL_PollEvent;
-    random_source = std::rand;
+    install_sources(program_sources);
 }
 
 void reset_battle() {
@@ -174,7 +172,7 @@ void reset_battle() {
     message_line[0] = '\0';
     clear_input();
     Mix_HaltChannel(-1);
-    use_virtual_sources(1);
+    use_headless_sources(1);
     clear_surface(back_buffer, 0);
 }
 
@@ -203,4 +201,12 @@ std::vector<Mix_Chunk*> sounds_played() {
 
 Uint32 back_pixel(int x, int y) {
     return read_pixel(back_buffer, x, y);
+}
+
+int fixture_square_x(int col) {
+    return col * 16;
+}
+
+int fixture_square_y(int row) {
+    return row * 16 + 14;
 }

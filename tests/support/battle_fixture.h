@@ -36,3 +36,6 @@ void select_square(int col, int row);
 std::vector<Mix_Chunk*> sounds_played();
 
 Uint32 back_pixel(int x, int y);
+// The top-left pixel of a square of the board, below the top bar.
+int fixture_square_x(int col);
+int fixture_square_y(int row);

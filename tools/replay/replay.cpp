@@ -9,9 +9,10 @@
 //                                             window shows them at scale 2: DIR/title.bmp and
 //                                             DIR/battle.bmp
 //
-// It runs from any directory: the game is started in a fresh temporary directory that links
-// Data/ (by default the source tree's), with SDL's dummy drivers, a clock that advances one
-// millisecond per reading and no input but the press that the victory panel waits for.
+// It runs from any directory: the game is started by the headless core in a fresh temporary
+// directory that links Data/ (by default the source tree's), with SDL's dummy drivers, a clock
+// that advances one millisecond per reading and no input but the press that the victory panel
+// waits for.
 #include <SDL.h>
 
 #include <cerrno>
@@ -20,9 +21,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "app/startup.h"
+#include "headless/draws.h"
+#include "headless/report.h"
+#include "headless/run.h"
+#include "headless/script.h"
 #include "platform/audio.h"
 #include "resources/catalogue.h"
 #include "battle/generate.h"
@@ -51,10 +55,6 @@ constexpr int picture_turn = 4;
 std::string battle_picture;
 bool battle_pictured = false;
 
-unsigned replay_seed = 0;
-long draw_count = 0;
-Uint32 virtual_clock = 0;
-
 std::string run_directory;
 bool replay_finished = false;
 
@@ -63,27 +63,9 @@ int traced_turn = 0;
 int traced_player = -1;
 bool tracing = false;
 
-// What the event source delivers: one event per poll at most.
-bool event_given_this_poll = false;
+// What the input delivers: the victory panel's presses, or Escape.
 bool victory_key_held = false;
 bool quit_requested = false;
-
-unsigned fixed_seed() {
-    return replay_seed;
-}
-
-int counted_draw() {
-    ++draw_count;
-    return std::rand();
-}
-
-Uint32 virtual_ticks() {
-    return ++virtual_clock;
-}
-
-void virtual_sleep(Uint32 ms) {
-    virtual_clock += ms;
-}
 
 char terrain_letter(int code) {
     switch (code) {
@@ -182,7 +164,7 @@ void trace_turns() {
                 turn_number, current_player == side_dark ? "Dark" : "Light", units_to_move,
                 count_units_of(side_dark), count_units_of(side_light),
                 squares_of_terrain(terrain_dark_castle), squares_of_terrain(terrain_light_castle),
-                squares_of_terrain(terrain_neutral_castle), draw_count);
+                squares_of_terrain(terrain_neutral_castle), draws_made());
 }
 
 bool save_window(const std::string& path) {
@@ -204,50 +186,35 @@ bool battle_shown() {
     return true;
 }
 
-bool next_event(SDL_Event* event) {
-    SDL_Event e{};
+// Asked at the start of every poll, for one event at most (the core's one_event_per_poll).
+bool replay_event(SDL_Event* event) {
+    trace_turns();
     if (battle_shown() || (turn_number > turn_limit && !quit_requested)) {
         quit_requested = true;
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_ESCAPE;
+        *event = key_event(SDLK_ESCAPE, true);
     } else if (winner != -1) {
         // The victory panel waits for a fresh press: "z" goes down and up on alternate polls.
-        e.type = victory_key_held ? SDL_KEYUP : SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_z;
+        *event = key_event(SDLK_z, !victory_key_held);
         victory_key_held = !victory_key_held;
     } else {
         return false;
     }
-    e.key.type = e.type;
-    e.key.state = e.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    *event = e;
     return true;
 }
 
-// One poll is the calls up to the first that reports an empty queue.
-int replay_events(SDL_Event* event) {
-    if (event_given_this_poll) {
-        event_given_this_poll = false;
-        return 0;
-    }
-    trace_turns();
-    if (!next_event(event)) {
-        return 0;
-    }
-    event_given_this_poll = true;
-    return 1;
+void print_failure(const std::string& what) {
+    std::fprintf(stderr, "corvanth-replay: %s\n", what.c_str());
 }
 
-void remove_run_directory() {
+void leave_run_directory() {
     if (run_directory.empty()) {
         return;
     }
-    std::string log = run_directory + "/logfile.txt";
     if (!replay_finished) {
         // The game ended through its fatal path: its log tells why.
         std::fflush(stdout);
         std::fprintf(stderr, "corvanth-replay: the game ended early; its log:\n");
-        if (FILE* in = std::fopen(log.c_str(), "r")) {
+        if (FILE* in = std::fopen((run_directory + "/logfile.txt").c_str(), "r")) {
             int c;
             while ((c = std::fgetc(in)) != EOF) {
                 std::fputc(c, stderr);
@@ -255,61 +222,54 @@ void remove_run_directory() {
             std::fclose(in);
         }
     }
-    std::remove(log.c_str());
-    std::remove((run_directory + "/Data").c_str());
-    rmdir(run_directory.c_str());
+    remove_run_directory(run_directory);
 }
 
-bool enter_run_directory(const std::string& data) {
+// The headless core's run, in a directory of its own that links the data, whatever the
+// environment says about drivers; the input is the replay's own.
+bool open_replay(const std::string& data, unsigned seed) {
     char resolved[PATH_MAX];
     if (realpath(data.c_str(), resolved) == nullptr) {
         std::fprintf(stderr, "corvanth-replay: no data directory %s\n", data.c_str());
         return false;
     }
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/corvanth-replay-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "corvanth-replay: cannot make a directory: %s\n",
-                     std::strerror(errno));
+    report_failure = print_failure;
+    headless_options options;
+    options.seed = seed;
+    options.data = resolved;
+    options.directory_prefix = "corvanth-replay";
+    options.force_dummy_drivers = true;
+    run_directory = open_headless_run(options);
+    if (run_directory.empty()) {
         return false;
     }
-    run_directory = pattern;
-    std::atexit(remove_run_directory);
-    if (symlink(resolved, (run_directory + "/Data").c_str()) != 0 ||
-        chdir(run_directory.c_str()) != 0) {
-        std::fprintf(stderr, "corvanth-replay: cannot prepare %s: %s\n", run_directory.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
+    std::atexit(leave_run_directory);
+    source_table replay_sources = installed_sources;
+    replay_sources.events = one_event_per_poll;
+    install_sources(replay_sources);
+    next_event = replay_event;
     return true;
 }
 
-void start_replay(unsigned seed) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    replay_seed = seed;
-    seed_source = fixed_seed;
-    random_source = counted_draw;
-    tick_source = virtual_ticks;
-    event_source = replay_events;
-    sleep_source = virtual_sleep;
+// The game's start-up; the draws are counted from its end.
+void start_replay() {
     startup_game();
-    draw_count = 0;
+    reset_draws();
 }
 
 void replay_board(unsigned seed) {
-    start_replay(seed);
+    start_replay();
     clear_board();
     generate_battlefield();
     std::printf("board of seed %u\n", seed);
     print_legend();
     print_board();
     print_counts();
-    std::printf("draws: %ld\n", draw_count);
+    std::printf("draws: %ld\n", draws_made());
 }
 
 void replay_game(unsigned seed) {
-    start_replay(seed);
+    start_replay();
     player_is_cpu[0] = 1;
     player_is_cpu[1] = 1;
     std::printf("game of seed %u, the computer on both sides\n", seed);
@@ -323,16 +283,16 @@ void replay_game(unsigned seed) {
         std::printf("winner: none, stopped at turn %d\n", turn_limit + 1);
     }
     std::printf("turns: %d\n", turn_number);
-    std::printf("draws: %ld\n", draw_count);
+    std::printf("draws: %ld\n", draws_made());
     std::printf("final board, %s to move:\n",
                 current_player == side_dark ? "the Dark" : "the Light");
     print_board();
     print_counts();
 }
 
-bool replay_pictures(unsigned seed, const std::string& directory) {
+bool replay_pictures(const std::string& directory) {
     requested_scale = picture_window_scale;
-    start_replay(seed);
+    start_replay();
     draw_title_page(0);
     present_frame();
     if (!save_window(directory + "/title.bmp")) {
@@ -379,7 +339,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvanth-replay: no directory %s\n", argv[next + 2]);
         return 1;
     }
-    if (!enter_run_directory(data)) {
+    if (!open_replay(data, seed)) {
         return 1;
     }
     int status = 0;
@@ -387,7 +347,7 @@ int main(int argc, char** argv) {
         replay_board(seed);
     } else if (mode == "game") {
         replay_game(seed);
-    } else if (!replay_pictures(seed, pictures)) {
+    } else if (!replay_pictures(pictures)) {
         status = 1;
     }
     shutdown_game();

@@ -1,0 +1,92 @@
+#include "headless/run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "app/startup.h"
+#include "headless/clock.h"
+#include "headless/draws.h"
+#include "headless/report.h"
+#include "headless/script.h"
+#include "platform/input.h"
+#include "platform/stop.h"
+#include "resources/sound.h"
+
+constexpr source_table headless_sources = {scripted_events, virtual_ticks, virtual_sleep,
+                                           counted_draw, fixed_seed};
+
+void use_headless_sources(unsigned seed) {
+    reset_virtual_clock();
+    reset_script();
+    reset_draws();
+    stop_requested = 0;
+    headless_seed = seed;
+    install_sources(headless_sources);
+}
+
+void use_headless_drivers(bool force) {
+    setenv("SDL_VIDEODRIVER", "dummy", force ? 1 : 0);
+    setenv("SDL_AUDIODRIVER", "dummy", force ? 1 : 0);
+}
+
+std::string enter_run_directory(const headless_options& options) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr ? base : "/tmp") + "/" + options.directory_prefix + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        report_failure("cannot make a directory " + pattern + ": " + std::strerror(errno));
+        return "";
+    }
+    std::string directory(buffer.data());
+    if (!options.data.empty() &&
+        symlink(options.data.c_str(), (directory + "/Data").c_str()) != 0) {
+        report_failure("cannot link " + options.data + " into " + directory + ": " +
+                       std::strerror(errno));
+    }
+    if (chdir(directory.c_str()) != 0) {
+        report_failure("cannot enter " + directory + ": " + std::strerror(errno));
+    }
+    return directory;
+}
+
+void remove_run_directory(const std::string& directory) {
+    if (directory.empty()) {
+        return;
+    }
+    std::remove((directory + "/logfile.txt").c_str());
+    std::remove((directory + "/Data").c_str());
+    rmdir(directory.c_str());
+}
+
+std::string open_headless_run(const headless_options& options) {
+    use_headless_drivers(options.force_dummy_drivers);
+    std::string directory = enter_run_directory(options);
+    use_headless_sources(options.seed);
+    // Each run in a process starts as a fresh program would, whatever the run before it left.
+    clear_input();
+    cursor_col = 0;
+    cursor_row = 0;
+    sound_volume = volume_start;
+    return directory;
+}
+
+std::string start_headless_game(unsigned seed) {
+    headless_options options;
+    options.seed = seed;
+    std::string directory = open_headless_run(options);
+    startup_game();
+    return directory;
+}
+
+void stop_headless_game() {
+    shutdown_game();
+    clear_script();
+    poll_hook = nullptr;
+    install_sources(program_sources);
+}

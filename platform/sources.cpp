@@ -1,0 +1,22 @@
+#include "platform/sources.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+unsigned time_seed() {
+    return static_cast<unsigned>(std::time(nullptr));
+}
+
+} // namespace
+
+// Constant, so that the installed table holds it before any code runs.
+constexpr source_table program_sources = {SDL_PollEvent, SDL_GetTicks, SDL_Delay, std::rand,
+                                          time_seed};
+
+source_table installed_sources = program_sources;
+
+void install_sources(const source_table& table) {
+    installed_sources = table;
+}
