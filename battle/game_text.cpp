@@ -41,15 +41,29 @@ void add_line(std::string& text, const char* format, long a, long b = 0, bool tw
     text += '\n';
 }
 
+// A value no game holds (a board never generated) is written as a letter the reader refuses.
+constexpr char unreadable_letter = '?';
+
+char terrain_letter(int code) {
+    bool known = code >= first_terrain && code <= terrain_light_castle;
+    return known ? terrain_letters[code - first_terrain] : unreadable_letter;
+}
+
 char unit_letter(int type) {
-    return type == no_unit ? no_unit_letter : static_cast<char>('0' + type);
+    if (type == no_unit) {
+        return no_unit_letter;
+    }
+    return type >= 0 && type < unit_type_count ? static_cast<char>('0' + type) : unreadable_letter;
 }
 
 char moves_letter(int type, int moves) {
     if (type == no_unit) {
         return no_unit_letter;
     }
-    return moves == move_over ? move_over_letter : static_cast<char>('0' + moves);
+    if (moves == move_over) {
+        return move_over_letter;
+    }
+    return moves >= 0 && moves <= 9 ? static_cast<char>('0' + moves) : unreadable_letter;
 }
 
 // The text's lines, read one at a time; every read is bounded by the text itself.
@@ -396,7 +410,7 @@ std::string encode_game(const game_state& state) {
     text += "terrain\n";
     for (int row = 0; row < board_rows; ++row) {
         for (int col = 0; col < board_cols; ++col) {
-            text += terrain_letters[state.terrain[col][row] - first_terrain];
+            text += terrain_letter(state.terrain[col][row]);
         }
         text += '\n';
     }

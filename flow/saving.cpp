@@ -35,14 +35,9 @@ bool read_one(const std::string& path, read_result& result, game_state& state,
 
 } // namespace
 
-void save_game(int phase) {
-    if (!saving_enabled || !human_plays()) {
-        return;
-    }
-    game_state state = capture_game(phase);
-    if (saved_once && same_game(state, last_saved)) {
-        return;
-    }
+namespace {
+
+void write_save(const game_state& state) {
     std::string error;
     if (!write_file_atomically(save_path, encode_game(state), error)) {
         log_line("The game could not be saved: %s", error.c_str());
@@ -50,6 +45,14 @@ void save_game(int phase) {
     }
     last_saved = state;
     saved_once = true;
+}
+
+} // namespace
+
+void save_game(int phase) {
+    if (saving_enabled && human_plays()) {
+        write_save(capture_game(phase));
+    }
 }
 
 void forget_saved_game() {
@@ -68,7 +71,13 @@ void save_after_action() {
         forget_saved_game();
         return;
     }
-    save_game(phase_passes);
+    if (!saving_enabled || !human_plays()) {
+        return;
+    }
+    game_state state = capture_game(phase_passes);
+    if (!saved_once || !same_game(state, last_saved)) {
+        write_save(state);
+    }
 }
 
 saved_result read_saved_game(game_state& state, std::string& reason) {

@@ -14,14 +14,14 @@ constexpr const char* refused_save_path = "savegame.bad";
 // On in the programs; the headless core turns it off unless a run asks for it.
 extern bool saving_enabled;
 
-// Writes the game as it stands when saving is on, a human plays a side, and the game differs
-// from the one last written (the cursor alone is no difference). A failed write logs one line
-// and leaves the old save.
+// Writes the game as it stands when saving is on and a human plays a side. A failed write logs
+// one line and leaves the old save.
 void save_game(int phase);
 // A won game leaves no save.
 void forget_saved_game();
-// After a human action: saved, or forgotten when it won the game; nothing once a stop was
-// asked for, since an action cut short may not be whole.
+// After a human action: saved when it changed the game since the last save (the cursor alone
+// is no change), or forgotten when it won the game; nothing once a stop was asked for, since an
+// action cut short may not be whole.
 void save_after_action();
 
 enum saved_result {

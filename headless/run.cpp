@@ -25,6 +25,7 @@ void use_headless_sources(unsigned seed) {
     reset_script();
     reset_draws();
     stop_requested = 0;
+    saving_enabled = false;
     headless_seed = seed;
     install_sources(headless_sources);
 }

@@ -30,7 +30,7 @@ struct headless_options {
 extern const source_table headless_sources;
 
 // Installs headless_sources afresh: the clock at 0, the script empty and no poll done, the seed
-// given, no draw counted, and no stop asked for.
+// given, no draw counted, no stop asked for, and no saving.
 void use_headless_sources(unsigned seed);
 // SDL's dummy video and audio drivers (unless the environment names others and force is false).
 void use_headless_drivers(bool force = false);
