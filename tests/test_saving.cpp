@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/stop.h"
 #include "support/harness.h"
 
 namespace {
@@ -289,6 +291,159 @@ TEST_F(Saving, ComputerGamesLeaveAHumansSaveAlone) {
     run_game();
     EXPECT_NE(no_side, winner);
     EXPECT_EQ("a human's game\n", file_text(save_path));
+}
+
+// Stopping in the middle of things: the save holds the last point the game can be continued
+// from exactly. Each stop in a child process of its own, in a fresh directory.
+enum stop_request { request_escape, request_close, request_sigterm };
+enum stop_moment { during_an_attack, during_the_computers_turn, on_the_victory_panel };
+
+stop_request request_made = request_escape;
+stop_moment moment = during_an_attack;
+bool requested = false;
+long attack_due = -1;
+square attacker = {-1, -1};
+square target = {-1, -1};
+
+void make_request() {
+    requested = true;
+    if (request_made == request_escape) {
+        script_key(SDLK_ESCAPE, true);
+    } else if (request_made == request_close) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        script_event(quit);
+    } else {
+        std::raise(SIGTERM);
+    }
+}
+
+// Puts a Light soldier next to the first Dark unit (a test's own board), selects that unit and
+// attacks; the attack's pause is where the stop comes.
+void set_up_an_attack() {
+    attacker = nth_unit_of(side_dark, 0);
+    for (int dc = -1; dc <= 1 && target.col == -1; ++dc) {
+        for (int dr = -1; dr <= 1; ++dr) {
+            int col = attacker.col + dc;
+            int row = attacker.row + dr;
+            int terrain = terrain_at(col, row);
+            if (!holds_unit(col, row) &&
+                (terrain == terrain_plain || terrain == terrain_grasslands)) {
+                target = {col, row};
+                break;
+            }
+        }
+    }
+    board[target.col][target.row] = new_unit(4);
+    cursor_col = attacker.col;
+    cursor_row = attacker.row;
+    script_tap_key(SDLK_z, 1, 1);
+}
+
+void drive_to_the_stop() {
+    if (requested) {
+        // A panel still waiting for a press after the request gets one; the quit request, which
+        // the end of an action clears with the rest of the input, is made again.
+        if (script_empty() && panel_shown()) {
+            script_tap_key(SDLK_z, 1, 1);
+        } else if (script_empty() && request_made == request_escape && key_state[0] == 0) {
+            script_key(SDLK_ESCAPE, true, 1);
+        }
+        return;
+    }
+    if (moment == during_an_attack) {
+        if (attack_due != -1 && polls_done > attack_due) {
+            make_request();
+        } else if (script_empty() && attack_due == -1) {
+            if (panel_shown()) {
+                script_tap_key(SDLK_z, 1, 2);
+            } else if (attacker.col == -1) {
+                set_up_an_attack();
+            } else if (has_selection()) {
+                cursor_col = target.col;
+                cursor_row = target.row;
+                script_tap_key(SDLK_z, 1, 1);
+                attack_due = polls_done + 1;
+            }
+        }
+        return;
+    }
+    bool computer_playing = current_player == side_light && !panel_shown() && winner == no_side;
+    if ((moment == during_the_computers_turn && computer_playing) ||
+        (moment == on_the_victory_panel && winner != no_side && panel_shown())) {
+        make_request();
+        return;
+    }
+    end_every_turn();
+}
+
+[[noreturn]] void stop_child() {
+    use_headless_sources(5);
+    saving_enabled = true;
+    catch_stop_signals();
+    startup_game();
+    poll_limit = polls_done + polls_per_game;
+    player_is_cpu[0] = 0;
+    player_is_cpu[1] = 1;
+    poll_hook = drive_to_the_stop;
+    run_game();
+    shutdown_game();
+    std::_Exit(requested ? 0 : 3);
+}
+
+TEST(Stops, TheSaveHoldsTheLastPointTheGameCanBeContinuedFrom) {
+    const char* request_names[] = {"Escape", "the close button", "SIGTERM"};
+    const char* moment_names[] = {"during an attack", "during the computer's turn",
+                                  "on the victory panel"};
+    for (stop_moment m : {during_an_attack, during_the_computers_turn, on_the_victory_panel}) {
+        for (stop_request r : {request_escape, request_close, request_sigterm}) {
+            SCOPED_TRACE(std::string(request_names[r]) + " " + moment_names[m]);
+            use_headless_drivers();
+            enter_fresh_directory(true);
+            moment = m;
+            request_made = r;
+            pid_t child = fork();
+            ASSERT_NE(-1, child);
+            if (child == 0) {
+                stop_child();
+            }
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(0, WEXITSTATUS(status)) << "the moment was never reached";
+            game_state saved{};
+            if (m == on_the_victory_panel) {
+                EXPECT_FALSE(file_exists(save_path));
+                continue;
+            }
+            ASSERT_TRUE(read_save(saved));
+            if (m == during_the_computers_turn) {
+                EXPECT_EQ(phase_banner, saved.phase);
+                EXPECT_EQ(side_light, saved.current_player);
+                continue;
+            }
+            EXPECT_EQ(phase_passes, saved.phase);
+            EXPECT_EQ(side_dark, saved.current_player);
+            if (r == request_escape) {
+                // The players' quit request lets the attack end; it is saved whole.
+                EXPECT_EQ(-1, saved.selection.col);
+            } else {
+                // Cut short: the save is the selection before the attack, the enemy still there.
+                ASSERT_NE(-1, saved.selection.col);
+                square at = saved.selection;
+                EXPECT_NE(move_over, saved.moves_left[at.col][at.row]);
+                bool enemy_beside = false;
+                for (int col = at.col - 1; col <= at.col + 1; ++col) {
+                    for (int row = at.row - 1; row <= at.row + 1; ++row) {
+                        enemy_beside =
+                            enemy_beside || (col >= 0 && col < board_cols && row >= 0 &&
+                                             row < board_rows && saved.unit_type[col][row] == 4);
+                    }
+                }
+                EXPECT_TRUE(enemy_beside);
+            }
+        }
+    }
 }
 
 // Start-up with a save on the disk: the program's whole run, from start-up to leaving.
