@@ -194,9 +194,13 @@ void set_up_saved_game(const game_state& state) {
     change_volume(0);
     show_message("%s", "");
     clear_surface(back_buffer, colour_from_code(colour_black));
+    // Drawn as the selection was made: the board without it, then the selection over it (its
+    // threats, the unit highlighted, the moving cursor over the plain one).
+    square chosen = selection;
+    clear_selection();
     draw_board();
-    if (has_selection()) {
-        show_threats();
+    if (chosen.col != -1) {
+        select_unit(chosen.col, chosen.row);
     }
 }
 

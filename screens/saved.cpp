@@ -55,8 +55,8 @@ bool ask_to_continue(const game_state& state) {
     poll_until(no_action);
     poll_until(choice_made);
     bool chosen = action_button == action_confirm && key_state[0] == 0;
-    poll_until(no_action);
-    // Neither the press nor a quit request carries over into the game or the title menu.
+    // The choice acts on the press, as the title menu's does; neither the press nor a quit
+    // request carries over into the game or the title menu.
     clear_input();
     play_sound(sound_chains);
     return chosen;
