@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "battle/model.h"
 #include "flow/menu.h"
+#include "flow/saving.h"
 #include "flow/turn.h"
 #include "platform/audio.h"
 #include "platform/input.h"
@@ -13,6 +14,7 @@
 #include "platform/system.h"
 #include "resources/catalogue.h"
 #include "resources/sound.h"
+#include "screens/saved.h"
 
 namespace {
 
@@ -26,6 +28,31 @@ void start_title_music() {
     }
 }
 
+// The saved game, offered over the title page; returns whether it was played.
+bool offer_saved_game() {
+    game_state state{};
+    std::string reason;
+    saved_result result = read_saved_game(state, reason);
+    if (result == saved_refused) {
+        show_refused_save(reason);
+        return false;
+    }
+    if (result != saved_found || !ask_to_continue(state)) {
+        return false;
+    }
+    halt_tune();
+    continue_game(state);
+    return true;
+}
+
+// Whatever is left from the screen just closed, a quit request included, must not carry over
+// into the title menu.
+void back_to_title() {
+    poll_input();
+    clear_input();
+    start_title_music();
+}
+
 } // namespace
 
 void run_program() {
@@ -34,6 +61,12 @@ void run_program() {
     start_title_music();
     change_volume(0);
     bool leaving = false;
+    if (saving_enabled && offer_saved_game()) {
+        leaving = stop_requested != 0;
+        if (!leaving) {
+            back_to_title();
+        }
+    }
     while (!leaving) {
         run_title_menu();
         leaving = player_is_cpu[0] == choice_leave;
@@ -45,11 +78,7 @@ void run_program() {
         if (stop_requested != 0) {
             break;
         }
-        // Whatever is left from the screen just closed, a quit request included, must not
-        // carry over into the title menu.
-        poll_input();
-        clear_input();
-        start_title_music();
+        back_to_title();
     }
     shutdown_game();
 }

@@ -2,7 +2,7 @@
 // generation and the computer's turn.
 // Every figure is a median over repeated runs with its spread; nothing here fails on speed.
 //
-//   corvanth-bench [--only startup,memory,frames,generation,computer] [--runs N]
+//   corvanth-bench [--only startup,memory,frames,generation,computer,saves] [--runs N]
 //
 // Start-up and memory are measured in child processes, for both flavours whichever flavour this
 // program is (the probes lie in this program's directory); everything else in this process, for
@@ -26,7 +26,11 @@
 #include "resources/catalogue.h"
 #include "battle/generate.h"
 #include "battle/model.h"
+#include "flow/saving.h"
 #include "flow/turn.h"
+#include "battle/game_text.h"
+#include "platform/files.h"
+#include "platform/random.h"
 #include "battle/view.h"
 #include "bench/support.h"
 #include "headless/clock.h"
@@ -453,6 +457,60 @@ void measure_computer_turns() {
                std::to_string(games) + ")");
 }
 
+// A saved game in the middle of a human's turn, and the draws its generator had made.
+std::string saved_text;
+
+// A save as the game takes one: the state captured, encoded and written atomically (temporary
+// file, flushed to the disk, renamed over the last one).
+void write_a_save() {
+    std::string error;
+    if (!write_file_atomically(save_path, encode_game(capture_game(phase_passes)), error)) {
+        std::fprintf(stderr, "corvanth-bench: %s\n", error.c_str());
+    }
+}
+
+// Continuing it as start-up does after (A): read with its bound, checked, put back (the
+// generator's position replayed draw by draw), the music started and the board drawn.
+void continue_a_save() {
+    std::string text;
+    game_state state{};
+    std::string error;
+    if (read_file_bounded(save_path, game_text_limit, text) != read_ok ||
+        !decode_game(text, state, error)) {
+        std::fprintf(stderr, "corvanth-bench: the save was refused: %s\n", error.c_str());
+        return;
+    }
+    set_up_saved_game(state);
+    present_frame();
+}
+
+void measure_saves() {
+    print_heading(std::string("Saving and continuing, ") + flavour_name + " flavour");
+    use_headless_sources(1);
+    set_up_board();
+    write_a_save();
+    timed_loop writes = time_loop(write_a_save, run_count, 10);
+    print_per_iteration("a save written (fsync included)", writes);
+    std::vector<std::pair<long, const char*>> positions = {
+        {random_draws, "draws of one game's set-up"},
+        {100000, "about 20 games' draws"},
+        {1000000, "about 200 games' draws"},
+        {game_draws_limit, "the most a save may hold"},
+    };
+    for (const auto& position : positions) {
+        restore_random(1, position.first);
+        write_a_save();
+        long iterations = position.first >= game_draws_limit ? 1 : 0;
+        int runs = position.first >= game_draws_limit ? 3 : run_count;
+        timed_loop continues = time_loop(continue_a_save, runs, iterations, 50.0);
+        print_per_iteration(
+            ("a save continued at " + std::to_string(position.first) + " draws").c_str(), continues,
+            position.second);
+    }
+    remove_file(save_path);
+    use_real_input();
+}
+
 } // namespace
 
 // Which groups of figures to measure; all of them unless --only names some.
@@ -462,10 +520,11 @@ struct sections {
     bool frames = true;
     bool generation = true;
     bool computer = true;
+    bool saves = true;
 };
 
 bool choose_only(sections& chosen, const char* names) {
-    chosen = sections{false, false, false, false, false};
+    chosen = sections{false, false, false, false, false, false};
     std::string list = std::string(names) + ",";
     std::size_t start = 0;
     for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos;
@@ -481,6 +540,8 @@ bool choose_only(sections& chosen, const char* names) {
             chosen.generation = true;
         } else if (name == "computer") {
             chosen.computer = true;
+        } else if (name == "saves") {
+            chosen.saves = true;
         } else {
             return false;
         }
@@ -501,7 +562,8 @@ int main(int argc, char** argv) {
         }
         if (!ok) {
             std::fprintf(
-                stderr, "usage: %s [--only startup,memory,frames,generation,computer] [--runs N]\n",
+                stderr,
+                "usage: %s [--only startup,memory,frames,generation,computer,saves] [--runs N]\n",
                 argv[0]);
             return 2;
         }
@@ -519,7 +581,7 @@ int main(int argc, char** argv) {
     if (chosen.memory) {
         measure_game_memory();
     }
-    if (!chosen.frames && !chosen.generation && !chosen.computer) {
+    if (!chosen.frames && !chosen.generation && !chosen.computer && !chosen.saves) {
         remove_run_directory(probe_directory);
         return 0;
     }
@@ -538,6 +600,9 @@ int main(int argc, char** argv) {
     }
     if (chosen.computer) {
         measure_computer_turns();
+    }
+    if (chosen.saves) {
+        measure_saves();
     }
     shutdown_game();
     remove_run_directory(probe_directory);

@@ -1,16 +1,19 @@
 #include "flow/turn.h"
 
 #include "ai/computer.h"
-#include "battle/music.h"
+#include "battle/game_text.h"
 #include "battle/generate.h"
+#include "battle/music.h"
 #include "battle/model.h"
 #include "battle/rules.h"
 #include "battle/select.h"
 #include "battle/view.h"
+#include "flow/saving.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/stop.h"
+#include "resources/sound.h"
 #include "screens/banner.h"
 #include "screens/stats.h"
 
@@ -83,11 +86,17 @@ turn_end play_pass() {
         end.turn_over = true;
     }
     draw_status_line(cursor_col, cursor_row);
+    bool acted = false;
     if (action_button == action_confirm && !side_is_computer(current_player)) {
         confirm();
+        acted = true;
     }
     if (action_button == action_back && !side_is_computer(current_player)) {
         back();
+        acted = true;
+    }
+    if (acted) {
+        save_after_action();
     }
     if (action_button == action_end && !side_is_computer(current_player) && !has_selection()) {
         end.turn_over = true;
@@ -136,13 +145,28 @@ void pass_turn() {
     reset_moves();
 }
 
-void run_game() {
-    set_up_game();
+namespace {
+
+// The side turns from where the game stands: before a turn's banner, or among its passes.
+void play_game(int phase) {
+    bool banner_due = phase == phase_banner;
     for (;;) {
-        units_to_move = count_side_units();
-        show_turn_banner();
+        if (banner_due) {
+            units_to_move = count_side_units();
+            // A computer's win is seen only here, at the losing side's turn.
+            if (winner == no_side) {
+                save_game(phase_banner);
+            } else {
+                forget_saved_game();
+            }
+            show_turn_banner();
+        }
+        banner_due = true;
         turn_end end = play_turn();
         if (end.game_over) {
+            if (winner != no_side) {
+                forget_saved_game();
+            }
             // A stop asked for by the system ends the program without the victory panel.
             if (winner != no_side && stop_requested == 0) {
                 show_victory();
@@ -151,4 +175,36 @@ void run_game() {
         }
         pass_turn();
     }
+}
+
+} // namespace
+
+void run_game() {
+    set_up_game();
+    play_game(phase_banner);
+}
+
+void set_up_saved_game(const game_state& state) {
+    log_line("Saved game continued.");
+    if (!restore_game(state)) {
+        log_line("It was saved with another random generator (%s); it goes on with a fresh seed.",
+                 state.generator.c_str());
+    }
+    play_mood_music(state.music_mood);
+    change_volume(0);
+    show_message("%s", "");
+    clear_surface(back_buffer, colour_from_code(colour_black));
+    // Drawn as the selection was made: the board without it, then the selection over it (its
+    // threats, the unit highlighted, the moving cursor over the plain one).
+    square chosen = selection;
+    clear_selection();
+    draw_board();
+    if (chosen.col != -1) {
+        select_unit(chosen.col, chosen.row);
+    }
+}
+
+void continue_game(const game_state& state) {
+    set_up_saved_game(state);
+    play_game(state.phase);
 }

@@ -21,13 +21,16 @@ struct headless_options {
     // The dummy drivers even where the environment names others, for a tool that must never
     // open a window; otherwise they are used where the environment names none.
     bool force_dummy_drivers = false;
+    // Saves the game as the programs do (savegame.txt in the run's directory); off, so that a
+    // run leaves nothing behind unless it is about saving.
+    bool saving = false;
 };
 
 // The virtual clock and its sleep, the script's events, counted draws from the fixed seed.
 extern const source_table headless_sources;
 
 // Installs headless_sources afresh: the clock at 0, the script empty and no poll done, the seed
-// given, no draw counted, and no stop asked for.
+// given, no draw counted, no stop asked for, and no saving.
 void use_headless_sources(unsigned seed);
 // SDL's dummy video and audio drivers (unless the environment names others and force is false).
 void use_headless_drivers(bool force = false);

@@ -7,3 +7,18 @@
 int draw_random();
 // Seeds rand with what the seed source gives (the current time in seconds in the program).
 void seed_random();
+
+// Where the generator stands: the seed it was last given and the draws made since. Seeding it
+// again with random_seed and drawing random_draws times puts it back exactly there.
+extern unsigned random_seed;
+extern long random_draws;
+// Seeds with seed, then draws draws times through draw_random, whose values are dropped.
+void restore_random(unsigned seed, long draws);
+
+// The generator's name: a position is only meaningful to the same generator. glibc's rand
+// serves Linux and the ARM handheld alike; Windows has its own C library's.
+#ifdef _WIN32
+constexpr const char* random_generator = "msvcrt-rand";
+#else
+constexpr const char* random_generator = "glibc-rand";
+#endif

@@ -6,6 +6,7 @@ from .headless import scenario_headless
 from .humans import scenario_humans
 from .memcheck import scenario_memcheck
 from .package import scenario_package
+from .saves import scenario_saves
 from .scale import scenario_scale
 from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
 
@@ -24,6 +25,7 @@ SCENARIOS = {
     'faults': scenario_faults,
     'memcheck': scenario_memcheck,
     'package': scenario_package,
+    'saves': scenario_saves,
     'scale': scenario_scale,
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,
