@@ -81,24 +81,21 @@ void save_after_action() {
 }
 
 saved_result read_saved_game(game_state& state, std::string& reason) {
+    // A temporary file that reads whole was flushed to the disk before a rename that a power cut
+    // kept from happening: it holds the newest game, newer than the save beside it.
     std::string temporary = temporary_path(save_path);
-    read_result result = read_missing;
-    if (read_one(save_path, result, state, reason)) {
-        remove_file(temporary);
-        return saved_found;
-    }
-    // A write cut off before its rename leaves a whole temporary file beside the old save, or
-    // in place of none.
-    std::string temporary_reason;
     read_result temporary_result = read_missing;
+    std::string temporary_reason;
     if (read_one(temporary, temporary_result, state, temporary_reason)) {
-        if (result != read_missing) {
-            log_line("The saved game could not be used (%s); its newer copy was.", reason.c_str());
-        }
         move_file(temporary, save_path);
         return saved_found;
     }
+    // Anything else there is what is left of a write that failed.
     remove_file(temporary);
+    read_result result = read_missing;
+    if (read_one(save_path, result, state, reason)) {
+        return saved_found;
+    }
     if (result == read_missing) {
         return saved_none;
     }

@@ -29,7 +29,7 @@ enum saved_result {
     saved_found,
     saved_refused,
 };
-// Reads the saved game, or the temporary file of a write that a power cut kept from being put
-// in place. A file that cannot be used is logged with its reason and moved aside. Nothing is
-// logged when there is no save.
+// Reads the saved game, or first the temporary file of a write that a power cut kept from
+// being put in place, when it is whole. A save that cannot be used is logged with its reason
+// and moved aside. Nothing is logged when there is no save.
 saved_result read_saved_game(game_state& state, std::string& reason);

@@ -636,8 +636,17 @@ TEST_F(StartUp, AWriteCutOffBeforeItsRenameLeavesAWholeGameThatIsOffered) {
         const char* name;
         const char* old_save; // nullptr for none
     };
-    const cut_case cases[] = {{"no older save", nullptr},
-                              {"an older save half written", "corvanth"}};
+    // Another game, as the save beside the newer one would hold.
+    game_state earlier{};
+    std::string error;
+    ASSERT_TRUE(decode_game(saved, earlier, error));
+    earlier.turn_number = 2;
+    const std::string older = encode_game(earlier);
+    const cut_case cases[] = {
+        {"no older save", nullptr},
+        {"an older save half written", "corvanth"},
+        {"an older whole save", older.c_str()},
+    };
     for (const cut_case& c : cases) {
         SCOPED_TRACE(c.name);
         remove_file(save_path);
@@ -646,7 +655,7 @@ TEST_F(StartUp, AWriteCutOffBeforeItsRenameLeavesAWholeGameThatIsOffered) {
         }
         put_file(temporary_path(save_path), saved);
         use_headless_sources(1);
-        // (B): the offer was made, the game is kept.
+        // (B): the newer game was offered, and is kept.
         run_with([] { script_tap_key(SDLK_x, 1, 2); });
         EXPECT_EQ(saved, file_text(save_path));
         EXPECT_FALSE(file_exists(temporary_path(save_path)));
