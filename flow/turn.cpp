@@ -7,6 +7,7 @@
 #include "battle/rules.h"
 #include "battle/select.h"
 #include "battle/view.h"
+#include "flow/record.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -137,16 +138,20 @@ void pass_turn() {
 }
 
 void run_game() {
+    recording_game_begins();
     set_up_game();
     for (;;) {
         units_to_move = count_side_units();
+        recording_turn_starts();
         show_turn_banner();
         turn_end end = play_turn();
         if (end.game_over) {
             // A stop asked for by the system ends the program without the victory panel.
             if (winner != no_side && stop_requested == 0) {
+                recording_victory_shows();
                 show_victory();
             }
+            recording_game_ends();
             return;
         }
         pass_turn();

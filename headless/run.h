@@ -21,6 +21,8 @@ struct headless_options {
     // The dummy drivers even where the environment names others, for a tool that must never
     // open a window; otherwise they are used where the environment names none.
     bool force_dummy_drivers = false;
+    // The folder games are recorded into (flow/record.h); empty records nothing, the default.
+    std::string recordings;
 };
 
 // The virtual clock and its sleep, the script's events, counted draws from the fixed seed.
