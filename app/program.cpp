@@ -6,6 +6,7 @@
 #include "battle/model.h"
 #include "flow/menu.h"
 #include "flow/record.h"
+#include "flow/saving.h"
 #include "flow/turn.h"
 #include "flow/watch.h"
 #include "platform/audio.h"
@@ -15,6 +16,7 @@
 #include "platform/system.h"
 #include "resources/catalogue.h"
 #include "resources/sound.h"
+#include "screens/saved.h"
 
 std::string watch_at_start;
 
@@ -25,6 +27,31 @@ void start_title_music() {
     if (!play_tune(title_music)) {
         exit_with_error("Unable to play music: %s", sdl_error());
     }
+}
+
+// The saved game, offered over the title page; returns whether it was played.
+bool offer_saved_game() {
+    game_state state{};
+    std::string reason;
+    saved_result result = read_saved_game(state, reason);
+    if (result == saved_refused) {
+        show_refused_save(reason);
+        return false;
+    }
+    if (result != saved_found || !ask_to_continue(state)) {
+        return false;
+    }
+    halt_tune();
+    continue_game(state);
+    return true;
+}
+
+// Whatever is left from the screen just closed, a quit request included, must not carry over
+// into the title menu.
+void back_to_title() {
+    poll_input();
+    clear_input();
+    start_title_music();
 }
 
 } // namespace
@@ -39,6 +66,12 @@ void run_program() {
     start_title_music();
     change_volume(0);
     bool leaving = stop_requested != 0;
+    if (!leaving && saving_enabled && offer_saved_game()) {
+        leaving = stop_requested != 0;
+        if (!leaving) {
+            back_to_title();
+        }
+    }
     while (!leaving) {
         run_title_menu();
         leaving = player_is_cpu[0] == choice_leave;
@@ -53,11 +86,7 @@ void run_program() {
         if (stop_requested != 0) {
             break;
         }
-        // Whatever is left from the screen just closed, a quit request included, must not
-        // carry over into the title menu.
-        poll_input();
-        clear_input();
-        start_title_music();
+        back_to_title();
     }
     shutdown_game();
 }

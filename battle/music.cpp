@@ -41,6 +41,13 @@ void update_battle_music() {
     apply_volume();
 }
 
+void play_mood_music(int mood) {
+    Mix_Music* tune = mood == mood_light  ? light_music
+                      : mood == mood_dark ? dark_music
+                                          : balanced_music;
+    start_mood_music(tune, mood);
+}
+
 void start_battle_music() {
     start_mood_music(balanced_music, mood_balanced);
     change_volume(0);

@@ -15,5 +15,7 @@ extern Uint32 music_started;
 extern int music_mood;
 
 void update_battle_music();
+// The tune of a mood from its beginning, as if it had just changed to it.
+void play_mood_music(int mood);
 // The music of a game's beginning: the balanced tune, its start time, the volume applied.
 void start_battle_music();

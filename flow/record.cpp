@@ -8,10 +8,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "battle/game_text.h"
 #include "battle/model.h"
 #include "flow/watch.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/sources.h"
 #include "platform/stop.h"
 
@@ -35,7 +37,7 @@ struct recorder {
     long polls = 0;
     long last_group_poll = 0;
     Uint32 last_group_ms = 0;
-    random_position start{};
+    long start_draws = 0;
     source_table outer{};
 };
 
@@ -191,7 +193,7 @@ const char* how_it_ended() {
     return "left";
 }
 
-void start_recording() {
+void start_recording(int phase) {
     if (!make_folder(recordings_folder)) {
         log_line("Cannot make the recordings folder %s: %s", recordings_folder.c_str(),
                  std::strerror(errno));
@@ -208,15 +210,15 @@ void start_recording() {
         return;
     }
     rec.on = true;
-    rec.start = current_random_position();
-    char head[512];
+    rec.start_draws = random_draws;
+    std::string game = encode_game(capture_game(phase));
+    long game_lines = static_cast<long>(std::count(game.begin(), game.end(), '\n'));
+    char head[256];
     std::snprintf(head, sizeof head,
-                  "%s %d\nprogram %s\ngenerator %lu\nplayers %d %d\nrandom %u %ld\ninput %d %d %d "
-                  "%d\n",
-                  recording_magic, recording_format, game_version, random_generator_mark(),
-                  player_is_cpu[0], player_is_cpu[1], rec.start.seed, rec.start.draws,
-                  action_button, key_state[0], shoulder_l_held, shoulder_r_held);
-    rec.pending = head;
+                  "%s %d\nprogram %s\ngenerator %s\ninput %d %d %d %d\ngame %ld\n", recording_magic,
+                  recording_format, game_version, random_generator, action_button, key_state[0],
+                  shoulder_l_held, shoulder_r_held, game_lines);
+    rec.pending = head + game;
     rec.last_group_ms = recording_clock();
     write_pending();
     rec.outer = installed_sources;
@@ -268,16 +270,15 @@ unsigned long board_checksum() {
     return hash;
 }
 
-checkpoint checkpoint_now(const random_position& game_start, long polls) {
-    return {turn_number, current_player, current_random_position().draws - game_start.draws,
-            board_checksum(), polls};
+checkpoint checkpoint_now(long draws_at_start, long polls) {
+    return {turn_number, current_player, random_draws - draws_at_start, board_checksum(), polls};
 }
 
-void recording_game_begins() {
+void recording_game_begins(int phase) {
     if (watching_recording || recordings_folder.empty()) {
         return;
     }
-    start_recording();
+    start_recording(phase);
 }
 
 void recording_turn_starts() {
@@ -288,7 +289,7 @@ void recording_turn_starts() {
     if (!rec.on) {
         return;
     }
-    checkpoint now = checkpoint_now(rec.start, rec.polls);
+    checkpoint now = checkpoint_now(rec.start_draws, rec.polls);
     char line[128];
     std::snprintf(line, sizeof line, "C %d %d %ld %lu %ld\n", now.turn, now.side, now.draws,
                   now.checksum, now.polls);

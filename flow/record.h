@@ -1,15 +1,13 @@
-// Every game is recorded: where it started (the random position, who plays each side, the
-// buttons held) and the input that followed, with the polls of every pause and a checkpoint at
-// every turn start, written into a folder beside the log as the game goes. flow/watch.h plays
-// such a file back.
+// Every game is recorded: where it started (the whole game's state as a saved game has it, with
+// the random position, and the buttons held) and the input that followed, with the polls of every
+// pause and a checkpoint at every turn start, written into a folder beside the log as the game
+// goes. flow/watch.h plays such a file back.
 #pragma once
 
 #include <SDL.h>
 #include <ctime>
 #include <string>
 #include <vector>
-
-#include "platform/random.h"
 
 // The first line of every recording and the version of its format.
 constexpr const char* recording_magic = "corvanth-recording";
@@ -46,13 +44,14 @@ struct checkpoint {
     unsigned long checksum;
     long polls;
 };
-checkpoint checkpoint_now(const random_position& game_start, long polls);
+checkpoint checkpoint_now(long draws_at_start, long polls);
 unsigned long board_checksum();
 
-// Called by the turn loop: as a game begins (before its set-up), at every turn start (before
-// the banner) and as it ends. They record when a folder is set and no recording is watched,
-// and check the watched recording's checkpoints when one is.
-void recording_game_begins();
+// Called by the turn loop: as a game begins (set up, new or continued, in the phase given:
+// phase_banner or phase_passes of battle/game_text.h), at every turn start (before the banner)
+// and as it ends. They record when a folder is set and no recording is watched, and check the
+// watched recording's checkpoints when one is.
+void recording_game_begins(int phase);
 void recording_turn_starts();
 // Before the victory panel: the input after it only dismisses the panel, and a watched game
 // stops there for the viewer.

@@ -1,17 +1,20 @@
 #include "flow/turn.h"
 
 #include "ai/computer.h"
-#include "battle/music.h"
+#include "battle/game_text.h"
 #include "battle/generate.h"
+#include "battle/music.h"
 #include "battle/model.h"
 #include "battle/rules.h"
 #include "battle/select.h"
 #include "battle/view.h"
 #include "flow/record.h"
+#include "flow/saving.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/stop.h"
+#include "resources/sound.h"
 #include "screens/banner.h"
 #include "screens/stats.h"
 
@@ -84,11 +87,17 @@ turn_end play_pass() {
         end.turn_over = true;
     }
     draw_status_line(cursor_col, cursor_row);
+    bool acted = false;
     if (action_button == action_confirm && !side_is_computer(current_player)) {
         confirm();
+        acted = true;
     }
     if (action_button == action_back && !side_is_computer(current_player)) {
         back();
+        acted = true;
+    }
+    if (acted) {
+        save_after_action();
     }
     if (action_button == action_end && !side_is_computer(current_player) && !has_selection()) {
         end.turn_over = true;
@@ -137,15 +146,29 @@ void pass_turn() {
     reset_moves();
 }
 
-void run_game() {
-    recording_game_begins();
-    set_up_game();
+namespace {
+
+// The side turns from where the game stands: before a turn's banner, or among its passes.
+void play_game(int phase) {
+    bool banner_due = phase == phase_banner;
     for (;;) {
-        units_to_move = count_side_units();
-        recording_turn_starts();
-        show_turn_banner();
+        if (banner_due) {
+            units_to_move = count_side_units();
+            // A computer's win is seen only here, at the losing side's turn.
+            if (winner == no_side) {
+                save_game(phase_banner);
+            } else {
+                forget_saved_game();
+            }
+            recording_turn_starts();
+            show_turn_banner();
+        }
+        banner_due = true;
         turn_end end = play_turn();
         if (end.game_over) {
+            if (winner != no_side) {
+                forget_saved_game();
+            }
             // A stop asked for by the system ends the program without the victory panel.
             if (winner != no_side && stop_requested == 0) {
                 recording_victory_shows();
@@ -156,4 +179,44 @@ void run_game() {
         }
         pass_turn();
     }
+}
+
+} // namespace
+
+void run_game() {
+    set_up_game();
+    recording_game_begins(phase_banner);
+    play_game(phase_banner);
+}
+
+void set_up_saved_game(const game_state& state) {
+    log_line("Saved game continued.");
+    put_back_game(state);
+}
+
+void put_back_game(const game_state& state) {
+    if (!restore_game(state)) {
+        log_line("It was saved with another random generator (%s); it goes on with a fresh seed.",
+                 state.generator.c_str());
+    }
+    play_mood_music(state.music_mood);
+    change_volume(0);
+    show_message("%s", "");
+    clear_surface(back_buffer, colour_from_code(colour_black));
+    draw_board();
+    if (has_selection()) {
+        show_threats();
+    }
+}
+
+void continue_game(const game_state& state) {
+    set_up_saved_game(state);
+    recording_game_begins(state.phase);
+    play_game(state.phase);
+}
+
+void play_recorded_game(const game_state& state) {
+    log_line("Recorded game watched.");
+    put_back_game(state);
+    play_game(state.phase);
 }

@@ -8,8 +8,10 @@
 #include <deque>
 #include <vector>
 
+#include "battle/game_text.h"
 #include "battle/model.h"
 #include "flow/record.h"
+#include "flow/saving.h"
 #include "flow/turn.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -23,9 +25,8 @@
 
 namespace {
 
-// Draws past this many are refused: setting a random position draws up to it, and a hostile
-// file must not keep the program drawing for minutes.
-constexpr long draws_limit = 50000000;
+// A saved game's text is a few dozen lines.
+constexpr long game_lines_limit = 64;
 // Bounds of the numbers in a recording, far beyond any real game.
 constexpr long count_limit = 1000000000;
 
@@ -38,8 +39,7 @@ struct event_group {
 
 // A recording as read: its start and its streams.
 struct recording {
-    int players[2] = {0, 0};
-    random_position start{};
+    game_state start{};
     int input[4] = {0, 0, 0, 0};
     std::vector<SDL_Event> events;
     std::vector<event_group> groups;
@@ -254,7 +254,7 @@ bool parse_recording(const std::string& text, recording& read, std::string& mess
                   std::to_string(recording_format) + ").";
         return false;
     }
-    if (lines.size() < 6) {
+    if (lines.size() < 5) {
         message = "This recording was cut short before its game began.";
         return false;
     }
@@ -266,38 +266,44 @@ bool parse_recording(const std::string& text, recording& read, std::string& mess
         message = damaged(program.size() != 2 ? 2 : 3);
         return false;
     }
-    if (generator[1] != std::to_string(random_generator_mark())) {
+    if (generator[1] != random_generator) {
         message = "This recording was made by a program with another random generator (" +
-                  program[1].substr(0, 16) + " on another system), so it cannot be watched here.";
+                  generator[1].substr(0, 16) + "), so it cannot be watched here.";
         return false;
     }
-    std::vector<std::string> players = words_of(lines[3]);
-    if (players.size() != 3 || players[0] != "players" || !numbers(players, 1, 0, 1, values, 2)) {
-        message = damaged(4);
-        return false;
-    }
-    read.players[0] = static_cast<int>(values[0]);
-    read.players[1] = static_cast<int>(values[1]);
-    std::vector<std::string> random = words_of(lines[4]);
-    if (random.size() != 3 || random[0] != "random" ||
-        !number(random[1], 0, 0xffffffffL, values[0]) ||
-        !number(random[2], 0, draws_limit, values[1])) {
-        message = damaged(5);
-        return false;
-    }
-    read.start = {static_cast<unsigned>(values[0]), values[1]};
-    std::vector<std::string> input = words_of(lines[5]);
+    std::vector<std::string> input = words_of(lines[3]);
     if (input.size() != 5 || input[0] != "input" || !numbers(input, 1, 0, 3, values, 4) ||
         values[1] > 1 || values[2] > 1 || values[3] > 1) {
-        message = damaged(6);
+        message = damaged(4);
         return false;
     }
     for (int i = 0; i < 4; ++i) {
         read.input[i] = static_cast<int>(values[i]);
     }
+    std::vector<std::string> game = words_of(lines[4]);
+    long game_lines = 0;
+    if (game.size() != 2 || game[0] != "game" ||
+        !number(game[1], 1, game_lines_limit, game_lines)) {
+        message = damaged(5);
+        return false;
+    }
+    std::size_t first_item = 5 + static_cast<std::size_t>(game_lines);
+    if (lines.size() < first_item) {
+        message = "This recording was cut short before its game began.";
+        return false;
+    }
+    std::string game_text;
+    for (std::size_t i = 5; i < first_item; ++i) {
+        game_text += lines[i] + "\n";
+    }
+    std::string error;
+    if (!decode_game(game_text, read.start, error) || read.start.generator != random_generator) {
+        message = "This recording's start is damaged: " + error;
+        return false;
+    }
     long poll = 0;
     long ms = 0;
-    for (std::size_t i = 6; i < lines.size(); ++i) {
+    for (std::size_t i = first_item; i < lines.size(); ++i) {
         if (!read_item(words_of(lines[i]), read, poll, ms)) {
             message = damaged(i + 1);
             return false;
@@ -551,25 +557,27 @@ void overlay(bool put_on) {
 // Everything watching changes, as it was before.
 struct kept_state {
     source_table sources;
-    random_position random;
+    unsigned seed;
+    long draws;
     int players[2];
     int cursor[2];
+    bool saving;
 };
 
 kept_state keep() {
-    return {installed_sources,
-            current_random_position(),
-            {player_is_cpu[0], player_is_cpu[1]},
-            {cursor_col, cursor_row}};
+    return {
+        installed_sources,        random_seed,   random_draws, {player_is_cpu[0], player_is_cpu[1]},
+        {cursor_col, cursor_row}, saving_enabled};
 }
 
 void give_back(const kept_state& kept) {
     install_sources(kept.sources);
-    set_random_position(kept.random);
+    restore_random(kept.seed, kept.draws);
     player_is_cpu[0] = kept.players[0];
     player_is_cpu[1] = kept.players[1];
     cursor_col = kept.cursor[0];
     cursor_row = kept.cursor[1];
+    saving_enabled = kept.saving;
     scripted_pause_polls = nullptr;
     rest_on_window = true;
     frame_overlay = nullptr;
@@ -589,7 +597,7 @@ void watch_turn_starts() {
         return;
     }
     checkpoint want = rec.checkpoints[play.next_checkpoint];
-    checkpoint now = checkpoint_now(rec.start, play.polls);
+    checkpoint now = checkpoint_now(rec.start.draws, play.polls);
     if (want.turn != now.turn || want.side != now.side || want.draws != now.draws ||
         want.checksum != now.checksum || want.polls != now.polls) {
         stop_at(want);
@@ -628,13 +636,12 @@ std::string watch_recording(const std::string& path) {
     log_line("Watching the recording %s", path.c_str());
     kept_state kept = keep();
     const recording& rec = play.rec;
-    set_random_position(rec.start);
-    player_is_cpu[0] = rec.players[0];
-    player_is_cpu[1] = rec.players[1];
     action_button = rec.input[0];
     key_state[0] = rec.input[1];
     shoulder_l_held = rec.input[2];
     shoulder_r_held = rec.input[3];
+    // Watching never saves: the game on the disk stays the one the player left.
+    saving_enabled = false;
     play.outer = installed_sources;
     source_table watched = play.outer;
     watched.events = watched_events;
@@ -645,7 +652,7 @@ std::string watch_recording(const std::string& path) {
     rest_on_window = false;
     frame_overlay = overlay;
     watching_recording = true;
-    run_game();
+    play_recorded_game(rec.start);
     give_back(kept);
     if (!play.message.empty()) {
         log_line("Recording %s: %s", path.c_str(), play.message.c_str());

@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "flow/record.h"
+#include "flow/saving.h"
 #include "headless/clock.h"
 #include "headless/draws.h"
 #include "headless/report.h"
@@ -61,6 +62,10 @@ void remove_run_directory(const std::string& directory) {
         return;
     }
     std::remove((directory + "/logfile.txt").c_str());
+    for (const char* name : {save_path, refused_save_path}) {
+        std::remove((directory + "/" + name).c_str());
+        std::remove((directory + "/" + name + ".tmp").c_str());
+    }
     std::remove((directory + "/Data").c_str());
     rmdir(directory.c_str());
 }
@@ -69,6 +74,7 @@ std::string open_headless_run(const headless_options& options) {
     use_headless_drivers(options.force_dummy_drivers);
     std::string directory = enter_run_directory(options);
     use_headless_sources(options.seed);
+    saving_enabled = options.saving;
     // Each run in a process starts as a fresh program would, whatever the run before it left.
     clear_input();
     cursor_col = 0;

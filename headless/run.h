@@ -21,6 +21,9 @@ struct headless_options {
     // The dummy drivers even where the environment names others, for a tool that must never
     // open a window; otherwise they are used where the environment names none.
     bool force_dummy_drivers = false;
+    // Saves the game as the programs do (savegame.txt in the run's directory); off, so that a
+    // run leaves nothing behind unless it is about saving.
+    bool saving = false;
     // The folder games are recorded into (flow/record.h); empty records nothing, the default.
     std::string recordings;
 };

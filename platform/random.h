@@ -8,15 +8,17 @@ int draw_random();
 // Seeds rand with what the seed source gives (the current time in seconds in the program).
 void seed_random();
 
-// Where the draws stand: the seed rand was last given and the draws made since. Setting a
-// position seeds rand and draws up to it, so that the draws that follow are the ones that
-// followed there.
-struct random_position {
-    unsigned seed;
-    long draws;
-};
-random_position current_random_position();
-void set_random_position(random_position position);
-// The first draws of rand seeded with 1: tells one generator from another (glibc's rand from
-// the Windows C library's) without moving the position.
-unsigned long random_generator_mark();
+// Where the generator stands: the seed it was last given and the draws made since. Seeding it
+// again with random_seed and drawing random_draws times puts it back exactly there.
+extern unsigned random_seed;
+extern long random_draws;
+// Seeds with seed, then draws draws times through draw_random, whose values are dropped.
+void restore_random(unsigned seed, long draws);
+
+// The generator's name: a position is only meaningful to the same generator. glibc's rand
+// serves Linux and the ARM handheld alike; Windows has its own C library's.
+#ifdef _WIN32
+constexpr const char* random_generator = "msvcrt-rand";
+#else
+constexpr const char* random_generator = "glibc-rand";
+#endif

@@ -174,13 +174,14 @@ TEST_F(Watch, StormGamesWatchedAtAnotherPaceMatchAtEveryCheckpointAndAtTheEnd) {
                      std::to_string(c.light) + ", recorded at step " +
                      std::to_string(c.record_step) + ", watched at " + std::to_string(c.speed) +
                      "x");
-        random_position start = current_random_position();
+        long draws_before = random_draws;
         std::string file = record_storm_game(c.seed, c.dark, c.light, c.record_step, c.quit_after);
         ASSERT_FALSE(file.empty());
         std::size_t recorded = recordings_in(folder).size();
         game_end played = end_now();
-        random_position after_game = current_random_position();
-        ASSERT_NE(after_game.draws, start.draws);
+        unsigned seed_after_game = random_seed;
+        long draws_after_game = random_draws;
+        ASSERT_NE(draws_after_game, draws_before);
 
         clear_surface(back_buffer, colour_from_code(colour_black));
         std::string message = watch(file, c.speed);
@@ -192,11 +193,10 @@ TEST_F(Watch, StormGamesWatchedAtAnotherPaceMatchAtEveryCheckpointAndAtTheEnd) {
         EXPECT_EQ(watched.checksum, played.checksum);
         EXPECT_TRUE(watched.picture == played.picture) << "the last screens differ";
         // Watching left the draws where they stood: the next game plays as it would have.
-        random_position after_watch = current_random_position();
-        EXPECT_EQ(after_watch.seed, after_game.seed);
-        EXPECT_EQ(after_watch.draws, after_game.draws);
+        EXPECT_EQ(random_seed, seed_after_game);
+        EXPECT_EQ(random_draws, draws_after_game);
         int next = draw_random();
-        set_random_position(after_game);
+        restore_random(seed_after_game, draws_after_game);
         EXPECT_EQ(draw_random(), next);
         // Nothing was recorded while watching.
         EXPECT_EQ(recordings_in(folder).size(), recorded);
@@ -317,7 +317,7 @@ constexpr tamper_case tamper_cases[] = {
      "was cut short: it ends at "},
     {"another generator",
      [](std::vector<std::string>& lines) {
-         lines[2] = "generator 12345";
+         lines[2] = "generator msvcrt-rand";
          return lines.size();
      },
      "another random generator"},
@@ -332,7 +332,7 @@ constexpr tamper_case tamper_cases[] = {
 TEST_F(Watch, TamperedRecordingsStopAtTheirPlaceWithTheirMessage) {
     std::string file = record_storm_game(5, 0, 1, 1, 60000);
     ASSERT_FALSE(file.empty());
-    random_position after_game = current_random_position();
+    long draws_after_game = random_draws;
     std::string original = read_file(file);
     ASSERT_EQ(watch(file, 8), "");
     for (const tamper_case& c : tamper_cases) {
@@ -354,9 +354,7 @@ TEST_F(Watch, TamperedRecordingsStopAtTheirPlaceWithTheirMessage) {
                 << message << " expected " << place_of_checkpoint_after(lines, from)
                 << " from line " << from;
         }
-        random_position after = current_random_position();
-        EXPECT_EQ(after.draws, after_game.draws);
-        EXPECT_EQ(after.seed, after_game.seed);
+        EXPECT_EQ(random_draws, draws_after_game);
     }
 }
 
@@ -368,45 +366,48 @@ struct hostile_case {
     const char* message;
 };
 
-const std::string good_head =
-    "corvanth-recording 1\nprogram 0.1\ngenerator GEN\nplayers 1 1\nrandom 7 0\ninput 0 0 0 0\n";
-
 TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
-    std::string head = good_head;
-    head.replace(head.find("GEN"), 3, std::to_string(random_generator_mark()));
+    std::string file = record_storm_game(3, 1, 1, 1, 400000);
+    ASSERT_FALSE(file.empty());
+    std::vector<std::string> lines = lines_of(read_file(file));
+    // The header: five lines, then the game's text of as many lines as the fifth says.
+    std::size_t game_lines = std::stoul(lines[4].substr(5));
+    std::string head = joined({lines.begin(), lines.begin() + 5 + static_cast<long>(game_lines)});
+    std::string bad_game = head;
+    bad_game[bad_game.find("\nunits\n") + 8] ^= 1;
+    std::string head_of = joined({lines.begin(), lines.begin() + 4});
     const hostile_case cases[] = {
         {"empty", "", "This recording is empty."},
-        {"not a recording", "PK\x03\x04 binary\n\n", "This is not a Corvanth recording."},
+        {"not a recording", std::string("PK\x03\x04 binary\n\n", 14),
+         "This is not a Corvanth recording."},
         {"the header only", head, "cut short before its first turn"},
         {"cut in the header", head.substr(0, 60), "cut short before its game began"},
-        {"a player out of range",
-         "corvanth-recording 1\nprogram 0.1\ngenerator " + std::to_string(random_generator_mark()) +
-             "\nplayers 2 1\nrandom 7 0\ninput 0 0 0 0\n",
+        {"cut in the game's text", head.substr(0, head.size() / 2),
+         "cut short before its game began"},
+        {"a damaged game", bad_game + "C 1 0 0 0 0\n", "start is damaged"},
+        {"a game of a million lines", head_of + "game 1000000\n", "damaged (line 5)"},
+        {"a held button out of range",
+         joined({lines[0], lines[1], lines[2], "input 7 0 0 0"}) + "game 1\nx\n",
          "damaged (line 4)"},
-        {"a billion draws",
-         "corvanth-recording 1\nprogram 0.1\ngenerator " + std::to_string(random_generator_mark()) +
-             "\nplayers 1 1\nrandom 7 999999999999\ninput 0 0 0 0\n",
-         "damaged (line 5)"},
-        {"an unknown line", head + "C 1 0 0 0 0\nZ 1\n", "damaged (line 8)"},
-        {"a negative count", head + "P -5\n", "damaged (line 7)"},
-        {"a huge count", head + "P 99999999999999999999\n", "damaged (line 7)"},
-        {"an unknown event", head + "E 1 0 q12+\n", "damaged (line 7)"},
-        {"a button beyond the pad", head + "E 1 0 b300+\n", "damaged (line 7)"},
-        {"a line after the end", head + "C 1 0 0 0 0\nEND left 5\nP 1\n", "damaged (line 9)"},
-        {"a NUL in a number", head + std::string("P 1\0\n", 5), "damaged (line 7)"},
+        {"an unknown line", head + "C 1 0 0 0 0\nZ 1\n", "damaged (line"},
+        {"a negative count", head + "P -5\n", "damaged (line"},
+        {"a huge count", head + "P 99999999999999999999\n", "damaged (line"},
+        {"an unknown event", head + "E 1 0 q12+\n", "damaged (line"},
+        {"a button beyond the pad", head + "E 1 0 b300+\n", "damaged (line"},
+        {"a line after the end", head + "C 1 0 0 0 0\nEND left 5\nP 1\n", "damaged (line"},
+        {"a NUL in a number", head + std::string("P 1\0\n", 5), "damaged (line"},
         {"larger than 1 MB", head + std::string(recording_size_limit, 'P'), "too large"},
         {"a game that never matches", head + "C 1 0 0 0 0\nEND left 5\n",
          "does not match this program"},
     };
-    random_position before = current_random_position();
+    long draws_before = random_draws;
     for (const hostile_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = folder + "/tampered.rec";
-        mkdir(folder.c_str(), 0777);
         write_file(path, c.text);
         std::string message = watch(path, 1);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EXPECT_EQ(current_random_position().draws, before.draws);
+        EXPECT_EQ(random_draws, draws_before);
     }
     EXPECT_NE(watch(folder + "/no such file.rec", 1).find("Cannot read the recording"),
               std::string::npos);

@@ -1,0 +1,100 @@
+#include "flow/saving.h"
+
+#include "battle/model.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/stop.h"
+
+bool saving_enabled = true;
+
+namespace {
+
+// The last game written, to tell an action that changed the game from one that did not.
+game_state last_saved{};
+bool saved_once = false;
+
+bool human_plays() {
+    return !side_is_computer(side_dark) || !side_is_computer(side_light);
+}
+
+const char* read_failure(read_result result) {
+    return result == read_too_large ? "the file is too large" : "the file cannot be read";
+}
+
+// Reads and checks one file; false with the reason when it holds no usable game.
+bool read_one(const std::string& path, read_result& result, game_state& state,
+              std::string& reason) {
+    std::string text;
+    result = read_file_bounded(path, game_text_limit, text);
+    if (result != read_ok) {
+        reason = read_failure(result);
+        return false;
+    }
+    return decode_game(text, state, reason);
+}
+
+} // namespace
+
+void save_game(int phase) {
+    if (!saving_enabled || !human_plays()) {
+        return;
+    }
+    game_state state = capture_game(phase);
+    if (saved_once && same_game(state, last_saved)) {
+        return;
+    }
+    std::string error;
+    if (!write_file_atomically(save_path, encode_game(state), error)) {
+        log_line("The game could not be saved: %s", error.c_str());
+        return;
+    }
+    last_saved = state;
+    saved_once = true;
+}
+
+void forget_saved_game() {
+    if (!saving_enabled || !human_plays()) {
+        return;
+    }
+    saved_once = false;
+    remove_file(save_path);
+}
+
+void save_after_action() {
+    if (stop_requested != 0) {
+        return;
+    }
+    if (winner != no_side) {
+        forget_saved_game();
+        return;
+    }
+    save_game(phase_passes);
+}
+
+saved_result read_saved_game(game_state& state, std::string& reason) {
+    std::string temporary = temporary_path(save_path);
+    read_result result = read_missing;
+    if (read_one(save_path, result, state, reason)) {
+        remove_file(temporary);
+        return saved_found;
+    }
+    // A write cut off before its rename leaves a whole temporary file beside the old save, or
+    // in place of none.
+    std::string temporary_reason;
+    read_result temporary_result = read_missing;
+    if (read_one(temporary, temporary_result, state, temporary_reason)) {
+        if (result != read_missing) {
+            log_line("The saved game could not be used (%s); its newer copy was.", reason.c_str());
+        }
+        move_file(temporary, save_path);
+        return saved_found;
+    }
+    remove_file(temporary);
+    if (result == read_missing) {
+        return saved_none;
+    }
+    log_line("The saved game could not be used: %s. It was moved to %s.", reason.c_str(),
+             refused_save_path);
+    move_file(save_path, refused_save_path);
+    return saved_refused;
+}

@@ -1,0 +1,35 @@
+// The saved game: written at every turn's start and after every human action that changed the
+// game, removed by a victory, and offered at start-up.
+#pragma once
+
+#include <string>
+
+#include "battle/game_text.h"
+
+// Beside logfile.txt, in the directory the program runs in.
+constexpr const char* save_path = "savegame.txt";
+// Where a saved game that cannot be read is moved.
+constexpr const char* refused_save_path = "savegame.bad";
+
+// On in the programs; the headless core turns it off unless a run asks for it.
+extern bool saving_enabled;
+
+// Writes the game as it stands when saving is on, a human plays a side, and the game differs
+// from the one last written (the cursor alone is no difference). A failed write logs one line
+// and leaves the old save.
+void save_game(int phase);
+// A won game leaves no save.
+void forget_saved_game();
+// After a human action: saved, or forgotten when it won the game; nothing once a stop was
+// asked for, since an action cut short may not be whole.
+void save_after_action();
+
+enum saved_result {
+    saved_none,
+    saved_found,
+    saved_refused,
+};
+// Reads the saved game, or the temporary file of a write that a power cut kept from being put
+// in place. A file that cannot be used is logged with its reason and moved aside. Nothing is
+// logged when there is no save.
+saved_result read_saved_game(game_state& state, std::string& reason);

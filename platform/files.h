@@ -1,0 +1,41 @@
+// Files the game keeps between runs: written whole or not at all, and read with a bound, since a
+// file on the disk may be anything.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The steps of an atomic write, in order. The tests make one of them fail through
+// failing_write_step to see that the file already there survives.
+enum write_step {
+    write_step_none,
+    write_step_open,
+    write_step_write,
+    write_step_flush,
+    write_step_rename,
+};
+extern write_step failing_write_step;
+
+// The temporary file a write of path goes through: path with ".tmp" added.
+std::string temporary_path(const std::string& path);
+
+// Writes text to the temporary file, flushes it to the disk, and puts it in place of path in one
+// step (on Windows too, where rename refuses an existing target). On failure path is left as it
+// was, the temporary file is removed, error says what failed, and the result is false.
+bool write_file_atomically(const std::string& path, const std::string& text, std::string& error);
+
+enum read_result {
+    read_ok,
+    read_missing,
+    read_too_large,
+    read_failed,
+};
+// Reads the whole of path into text when it holds at most limit bytes; never reads more than
+// limit + 1 bytes of it.
+read_result read_file_bounded(const std::string& path, std::size_t limit, std::string& text);
+
+// Moves path to aside, replacing what was there. Returns whether it moved.
+bool move_file(const std::string& path, const std::string& aside);
+// Removes path; a missing file is no failure.
+bool remove_file(const std::string& path);
+bool file_exists(const std::string& path);

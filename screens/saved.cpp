@@ -1,0 +1,75 @@
+#include "screens/saved.h"
+
+#include "battle/model.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "resources/catalogue.h"
+#include "resources/sound.h"
+#include "screens/panel.h"
+#include "screens/title.h"
+
+namespace {
+
+constexpr double panel_lines[] = {0.35, 0.40, 0.45, 0.52, 0.57};
+
+// Texts from the file never reach a format: they go in through "%s".
+void draw_line(int index, const char* text) {
+    draw_text_centred_formatted(back_buffer, nullptr, panel_centre_x(),
+                                panel_line_y(panel_lines[index]), black_value, colour_white, "%s",
+                                text);
+}
+
+const char* player_name(int cpu) {
+    return cpu == 1 ? "cpu" : "human";
+}
+
+bool no_action() {
+    return action_button == action_none;
+}
+
+bool choice_made() {
+    return action_button == action_confirm || action_button == action_back || key_state[0] != 0;
+}
+
+void open_over_title_page() {
+    draw_title_page(0);
+    draw_panel();
+}
+
+} // namespace
+
+bool ask_to_continue(const game_state& state) {
+    open_over_title_page();
+    draw_line(0, "A game is saved.");
+    char line[64];
+    std::snprintf(line, sizeof line, "Turn %d, %s to move", state.turn_number,
+                  state.current_player == side_dark ? "the Dark" : "the Light");
+    draw_line(1, line);
+    std::snprintf(line, sizeof line, "Dark %s, Light %s", player_name(state.player_is_cpu[0]),
+                  player_name(state.player_is_cpu[1]));
+    draw_line(2, line);
+    draw_line(3, "(A) Continue");
+    draw_line(4, "(B) New game");
+    present_frame();
+    poll_until(no_action);
+    poll_until(choice_made);
+    bool chosen = action_button == action_confirm && key_state[0] == 0;
+    poll_until(no_action);
+    // Neither the press nor a quit request carries over into the game or the title menu.
+    clear_input();
+    play_sound(sound_chains);
+    return chosen;
+}
+
+void show_refused_save(const std::string& reason) {
+    open_over_title_page();
+    draw_line(0, "The saved game was refused:");
+    draw_line(1, reason.c_str());
+    draw_line(2, "It was put aside.");
+    draw_line(4, "Press (A)");
+    present_frame();
+    play_sound(sound_gameover);
+    wait_for_fresh_press();
+    clear_input();
+}
