@@ -203,6 +203,52 @@ TEST_F(Watch, StormGamesWatchedAtAnotherPaceMatchAtEveryCheckpointAndAtTheEnd) {
     }
 }
 
+// --- The viewer's keys ----------------------------------------------------------------------
+
+std::vector<int> speeds_seen;
+bool paused_seen = false;
+int turn_when_paused = 0;
+bool moved_while_paused = false;
+
+void watch_the_viewer() {
+    if (speeds_seen.empty() || speeds_seen.back() != watch_speed()) {
+        speeds_seen.push_back(watch_speed());
+    }
+    if (watch_paused()) {
+        if (!paused_seen) {
+            turn_when_paused = turn_number;
+        }
+        paused_seen = true;
+        moved_while_paused = moved_while_paused || turn_number != turn_when_paused;
+    }
+}
+
+TEST_F(Watch, TheViewerChangesTheSpeedPausesAndLeavesWithLAndR) {
+    std::string file = record_storm_game(3, 1, 1, 1, 400000);
+    ASSERT_FALSE(file.empty());
+    int last_turn = turn_number;
+    long draws_after_game = random_draws;
+    clear_script();
+    for (int tap = 0; tap < 5; ++tap) {
+        script_tap_key(SDLK_z, 2, 1);
+    }
+    script_tap_key(SDLK_x, 5, 1);
+    script_tap_key(SDLK_x, 200, 1);
+    script_button(button_l, true, 100);
+    script_button(button_r, true, 1);
+    speeds_seen.clear();
+    poll_hook = watch_the_viewer;
+    std::string message = watch_recording(file);
+    poll_hook = nullptr;
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(speeds_seen, (std::vector<int>{1, 2, 4, 8, 1, 2}));
+    EXPECT_TRUE(paused_seen);
+    EXPECT_FALSE(moved_while_paused);
+    // Left long before the end, with the draws where they stood.
+    EXPECT_LT(turn_number, last_turn);
+    EXPECT_EQ(random_draws, draws_after_game);
+}
+
 // --- Tampered recordings ---------------------------------------------------------------------
 
 std::vector<std::string> lines_of(const std::string& text) {
