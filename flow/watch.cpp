@@ -345,6 +345,38 @@ struct player {
 
 player play;
 
+// Every field back to its start; the recording's game state goes through clear() so that no
+// temporary of the whole struct is made.
+void reset_player() {
+    play.rec.events.clear();
+    play.rec.groups.clear();
+    play.rec.pauses.clear();
+    play.rec.checkpoints.clear();
+    play.rec.ended = false;
+    play.rec.victory_polls = -1;
+    play.rec.how.clear();
+    play.rec.end_polls = 0;
+    play.next_group = 0;
+    play.next_pause = 0;
+    play.next_checkpoint = 0;
+    play.polls = 0;
+    play.now = 0;
+    play.last_group_at = 0;
+    play.last_group_ms = 0;
+    play.speed = 0;
+    play.paused = false;
+    play.leaving = false;
+    play.at_end = false;
+    play.shoulder_l = false;
+    play.shoulder_r = false;
+    play.message.clear();
+    play.passed_on.clear();
+    play.this_poll.clear();
+    play.handed = 0;
+    play.poll_open = false;
+    play.hatch = 0;
+}
+
 const char* side_name(int side) {
     return side == side_dark ? "the Dark" : "the Light";
 }
@@ -628,7 +660,7 @@ bool watch_at_end() {
 std::string watch_recording(const std::string& path) {
     std::string text;
     std::string message;
-    play = player{};
+    reset_player();
     if (!read_bounded(path, text, message) || !parse_recording(text, play.rec, message)) {
         log_line("Recording %s: %s", path.c_str(), message.c_str());
         return message;
