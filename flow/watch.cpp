@@ -469,6 +469,12 @@ void keep_thinking(long wanted_ms) {
     }
 }
 
+void add_group(std::size_t index) {
+    const event_group& group = play.rec.groups[index];
+    play.this_poll.insert(play.this_poll.end(), play.rec.events.begin() + group.first,
+                          play.rec.events.begin() + group.first + group.count);
+}
+
 // The events of one poll: what the viewer passed on, the recorded input due at this poll, and
 // while leaving Escape held and "z" pressed and released in turn, which ends every wait.
 void open_poll() {
@@ -482,15 +488,20 @@ void open_poll() {
         play.polls > rec.checkpoints[play.next_checkpoint].polls) {
         stop_at(rec.checkpoints[play.next_checkpoint]);
     }
-    if (!play.leaving && !play.at_end && play.next_group < rec.groups.size() &&
-        rec.groups[play.next_group].poll == play.polls) {
+    bool group_due =
+        play.next_group < rec.groups.size() && rec.groups[play.next_group].poll <= play.polls;
+    // A game its players left ends with the input that left it: held back until the viewer
+    // leaves too, so that its last picture stays on the screen.
+    bool leaving_input =
+        group_due && play.next_group + 1 == rec.groups.size() && rec.ended && rec.how == "left";
+    if (!play.leaving && !play.at_end && leaving_input) {
+        play.at_end = true;
+    } else if (!play.leaving && !play.at_end && group_due) {
         const event_group& group = rec.groups[play.next_group];
         keep_thinking(group.ms - play.last_group_ms);
         play.last_group_ms = group.ms;
         play.last_group_at = play.now;
-        play.this_poll.insert(play.this_poll.end(), rec.events.begin() + group.first,
-                              rec.events.begin() + group.first + group.count);
-        ++play.next_group;
+        add_group(play.next_group++);
     } else if (!play.leaving && !play.at_end && play.next_group == rec.groups.size() && rec.ended &&
                play.polls > rec.end_polls) {
         stop_watching(rec.how == "stopped"
@@ -498,7 +509,9 @@ void open_poll() {
                           : "This recording does not match this program: its game ended here, "
                             "this one goes on.");
     }
-    if (play.leaving) {
+    if (play.leaving && play.at_end && leaving_input) {
+        add_group(play.next_group++);
+    } else if (play.leaving) {
         SDL_Event escape{};
         escape.type = SDL_KEYDOWN;
         escape.key.type = SDL_KEYDOWN;
