@@ -11,6 +11,7 @@
 #include "battle/game_text.h"
 #include "battle/model.h"
 #include "flow/watch.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -158,7 +159,7 @@ void mark_cut_short(const std::string& folder) {
         if (ends_with(name, playing)) {
             std::string cut = name.substr(0, name.size() - playing.size()) + "_" +
                               recording_cut_short + recording_suffix;
-            std::rename((folder + "/" + name).c_str(), (folder + "/" + cut).c_str());
+            move_file(folder + "/" + name, folder + "/" + cut);
         }
     }
 }
@@ -168,12 +169,11 @@ void mark_cut_short(const std::string& folder) {
 std::string free_path(const std::string& folder, std::time_t& started, const char* how) {
     for (;;) {
         std::string path = folder + "/" + recording_name(started, how);
-        struct stat status {};
         bool taken = false;
         for (const std::string& name : recordings_in(folder)) {
             taken = taken || name.compare(0, 19, recording_name(started, how), 0, 19) == 0;
         }
-        if (!taken && stat(path.c_str(), &status) != 0) {
+        if (!taken && !file_exists(path)) {
             return path;
         }
         ++started;
@@ -239,7 +239,7 @@ void finish_recording() {
     rec.file = nullptr;
     rec.on = false;
     std::string done = rec.folder + "/" + recording_name(rec.started, how_it_ended());
-    if (std::rename(rec.path.c_str(), done.c_str()) != 0) {
+    if (!move_file(rec.path, done)) {
         log_line("Cannot name the recording %s: %s", done.c_str(), std::strerror(errno));
     }
     rotate_recordings(rec.folder);
@@ -354,6 +354,6 @@ void rotate_recordings(const std::string& folder) {
                                [&](const std::string& name) { return ends_with(name, playing); }),
                 names.end());
     for (std::size_t i = 0; i + recordings_kept < names.size(); ++i) {
-        std::remove((folder + "/" + names[i]).c_str());
+        remove_file(folder + "/" + names[i]);
     }
 }

@@ -4,10 +4,11 @@
 // goes. flow/watch.h plays such a file back.
 #pragma once
 
-#include <SDL.h>
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "platform/input.h"
 
 // The first line of every recording and the version of its format.
 constexpr const char* recording_magic = "corvanth-recording";

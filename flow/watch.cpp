@@ -14,6 +14,7 @@
 #include "flow/saving.h"
 #include "flow/turn.h"
 #include "platform/draw.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -53,23 +54,18 @@ struct recording {
 
 // --- Reading -------------------------------------------------------------------------------
 
-// Reads at most limit bytes of a file; false, with the message, when it cannot or it is longer.
-// (A small reader of its own until the game has one module for reading its files.)
-bool read_bounded(const std::string& path, std::string& text, std::string& message) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        message = "Cannot read the recording " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    text.assign(recording_size_limit + 1, '\0');
-    std::size_t got = std::fread(&text[0], 1, text.size(), file);
-    std::fclose(file);
-    text.resize(got);
-    if (got > recording_size_limit) {
+// The whole file, if it is not over the size limit; false, with the message, otherwise.
+bool read_recording(const std::string& path, std::string& text, std::string& message) {
+    switch (read_file_bounded(path, recording_size_limit, text)) {
+    case read_ok:
+        return true;
+    case read_too_large:
         message = "This recording is too large to be one (over 1 MB).";
         return false;
+    default:
+        message = "Cannot read the recording " + path + ".";
+        return false;
     }
-    return true;
 }
 
 std::vector<std::string> words_of(const std::string& line) {
@@ -674,7 +670,7 @@ std::string watch_recording(const std::string& path) {
     std::string text;
     std::string message;
     reset_player();
-    if (!read_bounded(path, text, message) || !parse_recording(text, play.rec, message)) {
+    if (!read_recording(path, text, message) || !parse_recording(text, play.rec, message)) {
         log_line("Recording %s: %s", path.c_str(), message.c_str());
         return message;
     }
