@@ -427,6 +427,10 @@ void read_viewer() {
                    event.type == SDL_QUIT || event.type == SDL_VIDEOEXPOSE) {
             play.passed_on.push_back(event);
         }
+        // The window's close button ends a paused watch too, as it ends every wait.
+        if (event.type == SDL_QUIT) {
+            stop_requested = 1;
+        }
         if (play.shoulder_l && play.shoulder_r) {
             stop_watching("");
         }

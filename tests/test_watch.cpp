@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "battle/model.h"
 #include "flow/record.h"
+#include "flow/saving.h"
 #include "flow/turn.h"
 #include "flow/watch.h"
 #include "platform/draw.h"
@@ -184,7 +185,12 @@ TEST_F(Watch, StormGamesWatchedAtAnotherPaceMatchAtEveryCheckpointAndAtTheEnd) {
         ASSERT_NE(draws_after_game, draws_before);
 
         clear_surface(back_buffer, colour_from_code(colour_black));
+        // Watching never saves, even where the program saves every game.
+        std::remove(save_path);
+        saving_enabled = true;
         std::string message = watch(file, c.speed);
+        saving_enabled = false;
+        EXPECT_NE(access(save_path, F_OK), 0) << "watching saved the game";
         EXPECT_EQ(message, "") << read_file(file).substr(0, 300);
         game_end watched = end_now();
         EXPECT_EQ(watched.winner, played.winner);
