@@ -11,6 +11,13 @@ set_target_properties(corvanth PROPERTIES SUFFIX ".js")
 target_link_options(corvanth PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sAUTO_JS_LIBRARIES=0
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  # SDL 2's sound calls two functions of emscripten's library from its JavaScript, which are
+  # linked only when named (library-functions.json; a file, since make would mangle their "$").
+  # autoResumeAudioContext starts the sound at the player's first key or click if the browser
+  # held it back.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json
+  # corvanth.js.symbols: the imports' names, which the release build shortens in the .wasm.
+  --emit-symbol-map
   # The page starts the game on the first key or click (sound is allowed only after one), and
   # shows its end page when main returns.
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sEXPORTED_RUNTIME_METHODS=callMain

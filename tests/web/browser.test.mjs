@@ -49,7 +49,8 @@ function serve() {
 
 // frames.py, started once: one request a line, one answer a line.
 function startJudge() {
-  const child = spawn("python3", [join(source, "tests", "web", "frames.py"), source],
+  // Debian's Python, which has PIL (python3-pil), whatever else is first on the path.
+  const child = spawn("/usr/bin/python3", [join(source, "tests", "web", "frames.py"), source],
                       { stdio: ["pipe", "pipe", "inherit"] });
   const lines = createInterface({ input: child.stdout });
   const waiting = [];
