@@ -35,8 +35,10 @@ if(TARGET corvanth-replay)
   # Under node, reading Data/ and writing where the host's files are. corvanth-replay beside it
   # starts it, so that it is run as the native tool is.
   set_target_properties(corvanth-replay PROPERTIES SUFFIX ".js")
+  # The .wasm is read from the disk and compiled at once: newer nodes have a fetch that the loader
+  # would try on a file's path.
   target_link_options(corvanth-replay PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node
-                      -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+                      -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
   set(replay_starter ${CMAKE_BINARY_DIR}/tools/replay/corvanth-replay)
   file(WRITE ${replay_starter} "#!/bin/sh\nexec node \"$(dirname \"$0\")/corvanth-replay.js\" \"$@\"\n")
   file(CHMOD ${replay_starter} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
