@@ -1,7 +1,5 @@
 #include "headless/draws.h"
 
-#include <cstdlib>
-
 #include "platform/random.h"
 #include "platform/sources.h"
 
@@ -29,7 +27,7 @@ unsigned fixed_seed() {
 
 int counted_draw() {
     ++draw_count;
-    return std::rand();
+    return library_rand();
 }
 
 void reseed(unsigned seed) {

@@ -8,7 +8,13 @@
 constexpr int audio_rate = 11025;
 constexpr Uint16 audio_format = AUDIO_S16LSB;
 constexpr int audio_channels = 2;
+#if defined(__EMSCRIPTEN__)
+// The browser's sound runs in buffers of 256 to 16384 frames at its own rate, filled between the
+// game's frames on the page's one thread: 1024, some 20 ms.
+constexpr int audio_chunk_size = 1024;
+#else
 constexpr int audio_chunk_size = 128;
+#endif
 
 // Opens the sound device with the settings above; false when it cannot (sdl_error() says why).
 bool open_mixer();

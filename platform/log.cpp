@@ -73,7 +73,14 @@ int register_shutdown(shutdown_fn function) {
 // A log still open from before is closed first, so its handle is not lost.
 int open_logfile(const char* name) {
     close_logfile();
+#if defined(__EMSCRIPTEN__)
+    // In the browser the log is the console's (standard output): a page's files are out of the
+    // player's reach.
+    (void)name;
+    logfile = stdout;
+#else
     logfile = std::fopen(name, "w");
+#endif
     return logfile != nullptr ? 0 : -1;
 }
 
@@ -106,7 +113,9 @@ int log_text(const char* format, ...) {
 int close_logfile() {
     if (logfile != nullptr) {
         std::fflush(logfile);
-        std::fclose(logfile);
+        if (logfile != stdout) {
+            std::fclose(logfile);
+        }
         logfile = nullptr;
     }
     return -1;

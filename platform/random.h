@@ -2,10 +2,11 @@
 #pragma once
 
 // Every draw of the game goes through draw_random and every seeding through seed_random; the
-// values come from the installed sources (platform/sources.h): rand, seeded once per run with
-// the time, in the program.
+// values come from the installed sources (platform/sources.h): the C library's rand, seeded once
+// per run with the time, in the program.
 int draw_random();
-// Seeds rand with what the seed source gives (the current time in seconds in the program).
+// Seeds the C library's rand with what the seed source gives (the current time in seconds in the
+// program).
 void seed_random();
 
 // Where the generator stands: the seed it was last given and the draws made since. Seeding it
@@ -22,3 +23,14 @@ constexpr const char* random_generator = "msvcrt-rand";
 #else
 constexpr const char* random_generator = "glibc-rand";
 #endif
+
+// The C library's rand and srand as the game uses them. In the browser, whose C library has
+// another rand, they follow glibc's sequence, so that a seed gives the same battlefields there
+// as on Linux.
+int library_rand();
+void library_srand(unsigned seed);
+
+// glibc's rand and srand (its additive feedback generator, random_r's TYPE_3), with no state
+// shared with the C library's.
+int glibc_rand();
+void glibc_srand(unsigned seed);

@@ -1,7 +1,8 @@
 #include "platform/sources.h"
 
-#include <cstdlib>
 #include <ctime>
+
+#include "platform/random.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ unsigned time_seed() {
 } // namespace
 
 // Constant, so that the installed table holds it before any code runs.
-constexpr source_table program_sources = {SDL_PollEvent, SDL_GetTicks, SDL_Delay, std::rand,
+constexpr source_table program_sources = {SDL_PollEvent, SDL_GetTicks, SDL_Delay, library_rand,
                                           time_seed};
 
 source_table installed_sources = program_sources;

@@ -28,7 +28,7 @@ void show_unit_stats(int col, int row) {
     const cell& unit = board[col][row];
     int x = panel_centre_x();
     draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(name_line), black_value,
-                                colour_white, unit_names[unit.unit_type]);
+                                colour_white, "%s", unit_names[unit.unit_type]);
     draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(attack_line), black_value,
                                 colour_white, "Attack: %d", unit.attack);
     draw_text_centred_formatted(back_buffer, nullptr, x, panel_line_y(defence_line), black_value,

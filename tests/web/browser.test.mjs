@@ -1,0 +1,275 @@
+// The browser program in Debian's chromium, headless, driven by puppeteer-core: the page served
+// from 127.0.0.1, its canvas's pixels read and judged with the end-to-end tests' own checks
+// (frames.py over tests/scripts/e2elib).
+//
+//   CORVANTH_WEB_DIR=build/web node --test tests/web/browser.test.mjs
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import puppeteer from "puppeteer-core";
+
+const source = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const pageDir = resolve(process.env.CORVANTH_WEB_DIR ?? join(source, "build", "web"));
+// Generous: a busy two-core machine, a WebAssembly program compiled at every page load.
+const screenTimeout = 60_000;
+const computerGameTimeout = 900_000;
+
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+};
+
+let server, address, browser, judge, scratch;
+
+// The page's folder, as any static server gives it; a port of its own.
+function serve() {
+  return new Promise((done) => {
+    server = createServer((request, response) => {
+      const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+      const file = join(pageDir, path === "/" ? "index.html" : path);
+      try {
+        const body = readFileSync(file);
+        response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
+        response.end(body);
+      } catch {
+        response.writeHead(404);
+        response.end();
+      }
+    });
+    server.listen(0, "127.0.0.1", () => done(`http://127.0.0.1:${server.address().port}/`));
+  });
+}
+
+// frames.py, started once: one request a line, one answer a line.
+function startJudge() {
+  // Debian's Python, which has PIL (python3-pil), whatever else is first on the path.
+  const child = spawn("/usr/bin/python3", [join(source, "tests", "web", "frames.py"), source],
+                      { stdio: ["pipe", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
+  const waiting = [];
+  lines.on("line", (line) => waiting.shift()?.(line));
+  const ask = (request) => new Promise((answer) => {
+    waiting.push(answer);
+    child.stdin.write(request + "\n");
+  });
+  const ready = new Promise((answer) => waiting.push(answer));
+  return { child, ask, ready };
+}
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), "corvanth-web-"));
+  address = await serve();
+  judge = startJudge();
+  assert.equal(await judge.ready, "ready");
+  browser = await puppeteer.launch({
+    executablePath: process.env.CORVANTH_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run",
+           `--user-data-dir=${join(scratch, "profile")}`,
+           // The tests press keys through the protocol; sound must run without a real gesture.
+           "--autoplay-policy=no-user-gesture-required"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  judge?.child.kill();
+  server?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// A fresh page, with what must be in place before its scripts run: the clock fixed at `seconds`
+// (Date only: the game's ticks come from performance.now), a meter on the mixer's output.
+async function openPage({ seconds = null } = {}) {
+  const page = await browser.newPage();
+  const log = [];
+  page.on("console", (message) => log.push(message.text()));
+  page.on("pageerror", (error) => log.push(`page error: ${error.message}`));
+  await page.evaluateOnNewDocument((fixed) => {
+    if (fixed !== null) {
+      const now = fixed * 1000;
+      Date.now = () => now;
+    }
+    // SDL 2 plays through a ScriptProcessorNode whose onaudioprocess fills the output: the
+    // loudest sample of every buffer it filled is kept.
+    window.corvanthPeaks = [];
+    const create = AudioContext.prototype.createScriptProcessor;
+    AudioContext.prototype.createScriptProcessor = function (...args) {
+      const node = create.apply(this, args);
+      let handler = null;
+      Object.defineProperty(node, "onaudioprocess", {
+        get: () => handler,
+        set: (fill) => {
+          handler = fill;
+          node.addEventListener("audioprocess", (event) => {
+            fill(event);
+            let peak = 0;
+            for (let c = 0; c < event.outputBuffer.numberOfChannels; ++c) {
+              for (const v of event.outputBuffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+            }
+            window.corvanthPeaks.push(peak);
+          });
+        },
+      });
+      return node;
+    };
+  }, seconds);
+  await page.goto(address, { waitUntil: "load" });
+  await page.waitForFunction(() => window.corvanthReady === true, { timeout: screenTimeout });
+  return { page, log };
+}
+
+// The canvas's pixels, 320 x 240, as RGB bytes in a file for frames.py.
+let frameCount = 0;
+async function frame(page) {
+  const rgba = await page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    if (canvas.width !== 320 || canvas.height !== 240) return null;
+    const data = canvas.getContext("2d").getImageData(0, 0, 320, 240).data;
+    let text = "";
+    for (let i = 0; i < data.length; i += 4) {
+      text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    }
+    return btoa(text);
+  });
+  assert.notEqual(rgba, null, "the canvas is not 320 x 240");
+  const file = join(scratch, `frame-${frameCount++ % 4}.rgb`);
+  writeFileSync(file, Buffer.from(rgba, "base64"));
+  return file;
+}
+
+// Polls the canvas until frames.py says "ok" to `request` (FILE stands for the frame).
+async function waitScreen(page, request, timeout = screenTimeout) {
+  const deadline = Date.now() + timeout;
+  let answer = "";
+  while (Date.now() < deadline) {
+    answer = await judge.ask(request.replace("FILE", await frame(page)));
+    if (answer === "ok") return;
+    await new Promise((wake) => setTimeout(wake, 100));
+  }
+  assert.fail(`no ${request.split(" ")[0]} screen after ${timeout} ms: ${answer}`);
+}
+
+async function press(page, key) {
+  await page.keyboard.down(key);
+  await new Promise((wake) => setTimeout(wake, 80));
+  await page.keyboard.up(key);
+}
+
+// From option 0 on the title page: (B) until the option shows, then (A).
+async function chooseOption(page, option) {
+  for (let shown = 1; shown <= option; ++shown) {
+    await press(page, "x");
+    await waitScreen(page, `title ${shown} FILE`);
+  }
+  await press(page, "z");
+}
+
+async function startToTitle(options) {
+  const opened = await openPage(options);
+  await opened.page.keyboard.press("Shift");
+  await waitScreen(opened.page, "title 0 FILE");
+  return opened;
+}
+
+async function endPage(page) {
+  await page.waitForFunction(() => !document.getElementById("end").classList.contains("hidden"),
+                             { timeout: screenTimeout });
+  return page.evaluate(() => document.getElementById("end").innerText);
+}
+
+test("the page starts on a key, shows the title page, its options and the credits, and ends on option 5", async () => {
+  const { page, log } = await startToTitle();
+  // The picture is scaled by a whole number, and follows the tab's size.
+  for (const [w, h, scale] of [[800, 600, 2], [1920, 1080, 4], [330, 250, 1]]) {
+    await page.setViewport({ width: w, height: h });
+    await page.waitForFunction((s) => document.getElementById("canvas").style.width === `${320 * s}px`,
+                               { timeout: screenTimeout }, scale);
+  }
+  for (let step = 1; step <= 6; ++step) {
+    await press(page, "x");
+    await waitScreen(page, `title ${step % 6} FILE`);
+  }
+  // The arrow keys the game uses do not scroll the page.
+  await press(page, "ArrowDown");
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+  await chooseOption(page, 4);
+  await waitScreen(page, "credits FILE");
+  await press(page, "z");
+  await waitScreen(page, "title 0 FILE");
+  await chooseOption(page, 5);
+  const text = await endPage(page);
+  assert.match(text, /The game has ended/);
+  assert.match(text, /Start again/);
+  assert.ok(log.includes("Corvanth Halvex"), "the log's header is not in the console");
+  await page.close();
+});
+
+test("a seeded battlefield is the Linux program's, square for square", async () => {
+  // The seed is the time in seconds, as in the program; the replay catalogue holds seed 42's.
+  const { page } = await startToTitle({ seconds: 42 });
+  await chooseOption(page, 0);
+  await waitScreen(page, "board 42 FILE");
+  await page.close();
+});
+
+test("a computer-against-computer game reaches its victory panel and goes back to the title page", async () => {
+  const { page } = await startToTitle();
+  await chooseOption(page, 3);
+  // The victory panel stays: the same panel in frames 3 s apart.
+  const deadline = Date.now() + computerGameTimeout;
+  let last = null;
+  for (;;) {
+    assert.ok(Date.now() < deadline, "no victory panel");
+    const file = await frame(page);
+    const shot = readFileSync(file);
+    const panel = (await judge.ask(`panel ${file}`)) === "ok";
+    if (panel && last !== null && shot.equals(last)) break;
+    last = panel ? shot : null;
+    await new Promise((wake) => setTimeout(wake, 3000));
+  }
+  await press(page, "z");
+  await waitScreen(page, "title 0 FILE");
+  await page.close();
+});
+
+test("sound plays and follows the volume keys", async () => {
+  const { page } = await startToTitle();
+  const loudness = async () => {
+    // The peak of the next buffers filled from now on.
+    const from = await page.evaluate(() => window.corvanthPeaks.length);
+    await page.waitForFunction((n) => window.corvanthPeaks.length >= n + 20, { timeout: screenTimeout }, from);
+    return page.evaluate((n) => Math.max(...window.corvanthPeaks.slice(n)), from);
+  };
+  const full = await loudness();
+  assert.ok(full > 0.01, `the title tune is silent (peak ${full})`);
+  for (let i = 0; i < 6; ++i) await press(page, "PageDown");
+  const lower = await loudness();
+  assert.ok(lower < full * 0.8, `PageDown did not lower the sound (${full} then ${lower})`);
+  for (let i = 0; i < 6; ++i) await press(page, "PageUp");
+  const higher = await loudness();
+  assert.ok(higher > lower * 1.2, `PageUp did not raise the sound (${lower} then ${higher})`);
+  await page.close();
+});
+
+test("a missing data file's message shows on the page", async () => {
+  const files = JSON.parse(await judge.ask("data-files"));
+  const [name, message] = files.find(([file]) => file === "title.png");
+  const { page } = await openPage();
+  // The page's data package is in place once the runtime is: the file goes before the game starts.
+  await page.evaluate((missing) => FS.unlink(`/Data/${missing}`), name);
+  await page.keyboard.press("Shift");
+  const text = await endPage(page);
+  assert.match(text, /stopped on an error/);
+  assert.ok(text.includes(message), `the end page does not say ${message}: ${text}`);
+  assert.ok(text.includes("--controlled exit due to error--"), text);
+  await page.close();
+});
