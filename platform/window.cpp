@@ -210,11 +210,7 @@ void redraw_exposed_window() {
     }
 }
 
-frame_overlay_fn frame_overlay = nullptr;
-
-namespace {
-
-void present_buffer() {
+void present_frame() {
     if (presented_valid && same_as_presented(back_buffer)) {
         return;
     }
@@ -224,18 +220,6 @@ void present_buffer() {
     } else {
         show_presented();
     }
-}
-
-} // namespace
-
-void present_frame() {
-    if (frame_overlay == nullptr) {
-        present_buffer();
-        return;
-    }
-    frame_overlay(true);
-    present_buffer();
-    frame_overlay(false);
 }
 
 int shown_scale() {
