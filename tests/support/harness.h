@@ -25,3 +25,6 @@ std::string data_name(const std::string& path);
 
 // Reads a whole file; lines without their line ends.
 std::vector<std::string> read_lines(const std::string& path);
+// A whole file's bytes as they are (empty when it cannot be read), and a file made of text.
+std::string file_text(const std::string& path);
+void put_file(const std::string& path, const std::string& text);
