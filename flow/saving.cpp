@@ -33,10 +33,6 @@ bool read_one(const std::string& path, read_result& result, game_state& state,
     return decode_game(text, state, reason);
 }
 
-} // namespace
-
-namespace {
-
 void write_save(const game_state& state) {
     std::string error;
     if (!write_file_atomically(save_path, encode_game(state), error)) {
