@@ -225,9 +225,12 @@ def play_side_turn(game, side):
     unit = board[mover][1]
     game.select(mover)
     steps = 2 if unit % 4 == 0 else 1
+    # The board the way was planned on: a square beside the cursor is read by its nearest look,
+    # so a later read may not know a forest the plan went through.
+    planned = board
     while path and steps > 0:
         step = path[0]
-        forest = game.board[step][0] == 10
+        forest = 10 in (planned[step][0], game.board[step][0])
         game.move_cursor(step)
         game.confirm_with_effect('a step to %s' % (step,))
         steps -= 1
@@ -250,7 +253,8 @@ def play_side_turn(game, side):
             return game.attack(mover, target)
         if not game.selected():
             break
-        path = path_to_enemy(game.board, mover, side)
+        planned = game.board
+        path = path_to_enemy(planned, mover, side)
     if game.selected():
         # Still selected with no way on: (B) ends its move. Held on into the next pass, it then
         # opens the stats panel of the unit under the cursor (the one it ended); a fresh press
