@@ -470,7 +470,7 @@ void write_a_save() {
 }
 
 // Continuing it as start-up does after (A): read with its bound, checked, put back (the
-// generator's position replayed draw by draw), the music started and the board drawn.
+// generator put at its position), the music started and the board drawn.
 void continue_a_save() {
     std::string text;
     game_state state{};
@@ -497,6 +497,11 @@ void measure_saves() {
         {1000000, "about 200 games' draws"},
         {game_draws_limit, "the most a save may hold"},
     };
+    // Continuing draws from the C library's rand, as the program does, so that the generator's
+    // position is put back the program's way.
+    source_table program_draws = installed_sources;
+    program_draws.draws = library_rand;
+    install_sources(program_draws);
     for (const auto& position : positions) {
         restore_random(1, position.first);
         write_a_save();

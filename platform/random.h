@@ -1,6 +1,8 @@
 // Every random decision of the game draws from here, in the order the rules make them.
 #pragma once
 
+#include <cstdint>
+
 // Every draw of the game goes through draw_random and every seeding through seed_random; the
 // values come from the installed sources (platform/sources.h): the C library's rand, seeded once
 // per run with the time, in the program.
@@ -13,7 +15,8 @@ void seed_random();
 // again with random_seed and drawing random_draws times puts it back exactly there.
 extern unsigned random_seed;
 extern long random_draws;
-// Seeds with seed, then draws draws times through draw_random, whose values are dropped.
+// Puts the generator where seeding it with seed and drawing draws times would: straight there
+// when the game draws from the C library's rand, draw by draw from any other source.
 void restore_random(unsigned seed, long draws);
 
 // The generator's name: a position is only meaningful to the same generator. glibc's rand
@@ -29,8 +32,15 @@ constexpr const char* random_generator = "glibc-rand";
 // as on Linux.
 int library_rand();
 void library_srand(unsigned seed);
+// library_srand(seed) followed by draws calls of library_rand, without the calls.
+void library_restore(unsigned seed, long draws);
 
 // glibc's rand and srand (its additive feedback generator, random_r's TYPE_3), with no state
 // shared with the C library's.
 int glibc_rand();
 void glibc_srand(unsigned seed);
+// Moves glibc's generator on by draws draws at once.
+void glibc_advance(long draws);
+
+// Where Windows' C library's rand stands after seeding with seed and drawing draws times.
+std::uint32_t msvcrt_state_after(unsigned seed, long draws);

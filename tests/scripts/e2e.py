@@ -6,8 +6,8 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR... [--sdl=sdl12-compat]
 
-SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, scale, startup,
-wine_faults or headless (the one that needs no X server); FLAVOUR is desktop (the program
+SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, saves, scale,
+startup, wine_faults, wine_saves or headless (the one that needs no X server); FLAVOUR is desktop (the program
 "corvanth"), handheld ("corvanth-handheld") or windows ("corvanth.exe", run by wine in a copy of
 the prefix that CORVANTH_WINE_PREFIX names, see wine.py). --sdl=sdl12-compat runs the programs on
 Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat, which newer

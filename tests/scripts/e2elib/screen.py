@@ -89,7 +89,11 @@ class ScreenAndKeys:
 
     def game_pid(self):
         """The game's own process: the one started, or under a tracer that forks it (strace -f)
-        the newest process of the run's session."""
+        the newest process of the run's session. Wine starts its own processes in the session
+        (explorer.exe, the desktop), so there it is always the one started, whose main thread
+        runs the program's."""
+        if self.pid is None and self.flavour == 'windows':
+            self.pid = self.process.pid
         if self.pid is None:
             newest = self.process.pid
             for entry in os.listdir('/proc'):

@@ -7,6 +7,7 @@ from .humans import scenario_humans
 from .memcheck import scenario_memcheck
 from .package import scenario_package
 from .saves import scenario_saves
+from .wine_saves import scenario_wine_saves
 from .scale import scenario_scale
 from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
 
@@ -26,6 +27,7 @@ SCENARIOS = {
     'memcheck': scenario_memcheck,
     'package': scenario_package,
     'saves': scenario_saves,
+    'wine_saves': scenario_wine_saves,
     'scale': scenario_scale,
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,

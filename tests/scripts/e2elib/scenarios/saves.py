@@ -2,7 +2,6 @@
 the title page, (A), and the board as it was."""
 
 import os
-import shutil
 import signal
 import time
 
@@ -34,14 +33,16 @@ def wait_for_file_text(path, wanted, what):
     raise Failure('%s never showed "%s"; it holds:\n%s' % (what, wanted, text))
 
 
-def scenario_saves(scenario, flavour):
+def play_a_selection(scenario, flavour):
+    """A new game of two humans, the first banner dismissed and the Dark unit nearest the
+    cursor's start, (10, 6), selected; returns the run, the board as played (a screenshot) and
+    the save once it holds that selection."""
     run = start_to_title(scenario, flavour + '-save', flavour)
     choose_option(run, 0)
     run.wait_log('New game started.', SCREEN_TIMEOUT)
     game = Humans(run)
     game.dismiss_banner()
     board = game.shot_board()
-    # The Dark unit nearest the cursor's start, (10, 6).
     dark = min((square for square, (terrain, unit, how) in board.items()
                 if unit is not None and side_of(unit) == 0),
                key=lambda q: (abs(q[0] - 10) + abs(q[1] - 6), q))
@@ -50,13 +51,19 @@ def scenario_saves(scenario, flavour):
     scenario.keep(played, 'board played')
     save = os.path.join(run.dir, 'savegame.txt')
     wait_for_file_text(save, 'selection %d %d\n' % dark, 'the saved game')
-    os.kill(run.process.pid, signal.SIGTERM)
-    run.check_normal_end(run.wait_exit())
+    return run, played, save
 
-    again = scenario.run(flavour + '-continue', flavour, display=run.display, start=False)
-    shutil.copy(save, again.dir)
+
+def continue_saved_game(scenario, flavour, display, save_text, played):
+    """A fresh run that finds save_text as its savegame.txt: the panel over the title page,
+    (A), and the board as it was played. Returns the run, on the continued board."""
+    again = scenario.run(flavour + '-continue', flavour, display=display, start=False)
+    with open(os.path.join(again.dir, 'savegame.txt'), 'w', newline='') as f:
+        f.write(save_text)
     again.start()
     again.wait_log('Starting up mixer', STARTUP_TIMEOUT)
+    if flavour == 'windows':
+        again.find_window()
     if again.fifo:
         again.start_listening()
     again.wait_log('startup_game done', STARTUP_TIMEOUT)
@@ -76,8 +83,25 @@ def scenario_saves(scenario, flavour):
     again.press('z', shows=as_played, what='the board as it was played')
     if 'Saved game continued.' not in again.log():
         raise Failure('the log does not say that the saved game was continued')
-    # Escape back to the title page, then out.
-    again.press('Escape', shows=lambda s: None if not panel_shown(s) and
-                differing_pixels(s, played, BOARD_BOX) else 'still the board', what='title page')
-    status = leave_through_option_5(again)
+    return again
+
+
+def leave_continued_game(run, played):
+    """Escape back to the title page, then out through Quit."""
+    run.press('Escape', shows=lambda s: None if not panel_shown(s) and
+              differing_pixels(s, played, BOARD_BOX) else 'still the board', what='title page')
+    return leave_through_option_5(run)
+
+
+def read_text(path):
+    with open(path, newline='') as f:
+        return f.read()
+
+
+def scenario_saves(scenario, flavour):
+    run, played, save = play_a_selection(scenario, flavour)
+    os.kill(run.process.pid, signal.SIGTERM)
+    run.check_normal_end(run.wait_exit())
+    again = continue_saved_game(scenario, flavour, run.display, read_text(save), played)
+    status = leave_continued_game(again, played)
     return 'status %d, the board as it was after the restart' % status
