@@ -100,6 +100,20 @@ bool number(const std::string& word, long low, long high, long& value) {
     return true;
 }
 
+// A board checksum: 32 bits, more than a long holds on a 32-bit machine (the handheld).
+bool checksum_number(const std::string& word, unsigned long& value) {
+    if (word.empty() || word.size() > 10 ||
+        word.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    unsigned long long parsed = std::strtoull(word.c_str(), nullptr, 10);
+    if (parsed > 0xffffffffULL) {
+        return false;
+    }
+    value = static_cast<unsigned long>(parsed);
+    return true;
+}
+
 bool numbers(const std::vector<std::string>& words, std::size_t from, long low, long high,
              long* values, std::size_t count) {
     if (words.size() < from + count) {
@@ -187,13 +201,13 @@ bool read_item(const std::vector<std::string>& words, recording& read, long& pol
     }
     if (kind == "C") {
         long polls = 0;
+        unsigned long checksum = 0;
         if (words.size() != 6 || !numbers(words, 1, 0, count_limit, values, 3) || values[1] > 1 ||
-            !number(words[4], 0, 0xffffffffL, values[3]) ||
-            !number(words[5], 0, count_limit, polls)) {
+            !checksum_number(words[4], checksum) || !number(words[5], 0, count_limit, polls)) {
             return false;
         }
-        read.checkpoints.push_back({static_cast<int>(values[0]), static_cast<int>(values[1]),
-                                    values[2], static_cast<unsigned long>(values[3]), polls});
+        read.checkpoints.push_back(
+            {static_cast<int>(values[0]), static_cast<int>(values[1]), values[2], checksum, polls});
         return true;
     }
     if (kind == "V") {

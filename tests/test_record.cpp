@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,7 +114,7 @@ TEST(Record, AGameCutShortIsNamedSoAndTheFolderKeepsTheNewest20) {
     // A game the program never finished, from before all the others.
     fake_now = 1800000000;
     std::string playing = folder + "/" + recording_name(fake_now, recording_playing);
-    std::ofstream(playing) << "corvanth-recording 1\n";
+    put_file(playing, "corvanth-recording 1\n");
     recording_wall_clock = fake_clock;
     std::vector<std::string> made;
     for (int game = 0; game < recordings_kept + 3; ++game) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -71,18 +70,6 @@ game_end end_now() {
         }
     }
     return end;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
 }
 
 // The viewer presses Escape once the watched game waits on its victory panel.
@@ -191,7 +178,7 @@ TEST_F(Watch, StormGamesWatchedAtAnotherPaceMatchAtEveryCheckpointAndAtTheEnd) {
         std::string message = watch(file, c.speed);
         saving_enabled = false;
         EXPECT_NE(access(save_path, F_OK), 0) << "watching saved the game";
-        EXPECT_EQ(message, "") << read_file(file).substr(0, 300);
+        EXPECT_EQ(message, "") << file_text(file).substr(0, 300);
         game_end watched = end_now();
         EXPECT_EQ(watched.winner, played.winner);
         EXPECT_EQ(watched.turn, played.turn);
@@ -385,7 +372,7 @@ TEST_F(Watch, TamperedRecordingsStopAtTheirPlaceWithTheirMessage) {
     std::string file = record_storm_game(5, 0, 1, 1, 60000);
     ASSERT_FALSE(file.empty());
     long draws_after_game = random_draws;
-    std::string original = read_file(file);
+    std::string original = file_text(file);
     ASSERT_EQ(watch(file, 8), "");
     for (const tamper_case& c : tamper_cases) {
         SCOPED_TRACE(c.name);
@@ -398,7 +385,7 @@ TEST_F(Watch, TamperedRecordingsStopAtTheirPlaceWithTheirMessage) {
             text.pop_back();
         }
         std::string tampered = folder + "/tampered.rec";
-        write_file(tampered, text);
+        put_file(tampered, text);
         std::string message = watch(tampered, 8);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         if (from < lines.size()) {
@@ -421,7 +408,7 @@ struct hostile_case {
 TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
     std::string file = record_storm_game(3, 1, 1, 1, 400000);
     ASSERT_FALSE(file.empty());
-    std::vector<std::string> lines = lines_of(read_file(file));
+    std::vector<std::string> lines = lines_of(file_text(file));
     // The header: five lines, then the game's text of as many lines as the fifth says.
     std::size_t game_lines = std::stoul(lines[4].substr(5));
     std::string head = joined({lines.begin(), lines.begin() + 5 + static_cast<long>(game_lines)});
@@ -456,7 +443,7 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
     for (const hostile_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = folder + "/tampered.rec";
-        write_file(path, c.text);
+        put_file(path, c.text);
         std::string message = watch(path, 1);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_EQ(random_draws, draws_before);
