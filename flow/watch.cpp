@@ -623,6 +623,32 @@ struct kept_state {
     bool saving;
 };
 
+// A message panel goes with a fresh press of (A), (B) or the end button, or with the keys that
+// leave a watch, Escape or L and R together: a viewer who leaves is never held by a panel that
+// only (A) would close.
+bool shoulders_apart() {
+    return shoulder_l_held == 0 || shoulder_r_held == 0;
+}
+
+bool dismissed() {
+    return action_button != action_none || key_state[0] != 0;
+}
+
+// The end action stays set after its release, so only (A), (B) and the shoulders are let go.
+bool let_go() {
+    return action_button != action_confirm && action_button != action_back && shoulders_apart();
+}
+
+void wait_to_dismiss() {
+    // Nothing from before the panel closes it: not the end button that started the watch (its
+    // action stays set), nor a quit request.
+    poll_until(shoulders_apart);
+    clear_input();
+    poll_until(dismissed);
+    poll_until(let_go);
+    clear_input();
+}
+
 kept_state keep() {
     return {
         installed_sources,        random_seed,   random_draws, {player_is_cpu[0], player_is_cpu[1]},
@@ -744,8 +770,7 @@ void show_watch_message(const std::string& message) {
                           panel_centre_x(), y, black_value, colour_white);
     }
     present_frame();
-    wait_for_fresh_press();
-    clear_input();
+    wait_to_dismiss();
 }
 
 void watch_and_tell(const std::string& path) {

@@ -438,6 +438,10 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
         {"larger than 1 MB", head + std::string(recording_size_limit, 'P'), "too large"},
         {"a game that never matches", head + "C 1 0 0 0 0\nEND left 5\n",
          "does not match this program"},
+        // A checksum fills 32 bits, more than a long holds on the handheld.
+        {"the largest checksum", head + "C 1 0 0 4294967295 0\nEND left 5\n",
+         "does not match this program"},
+        {"a checksum beyond 32 bits", head + "C 1 0 0 4294967296 0\n", "damaged (line"},
     };
     long draws_before = random_draws;
     for (const hostile_case& c : cases) {
@@ -450,6 +454,61 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
     }
     EXPECT_NE(watch(folder + "/no such file.rec", 1).find("Cannot read the recording"),
               std::string::npos);
+}
+
+// --- The message after a watch ----------------------------------------------------------------
+
+struct dismiss_case {
+    const char* name;
+    // What is still set as the panel shows: the end button's action that started the watch from
+    // the title page, a quit request.
+    int action_before;
+    int quit_before;
+    void (*press)();
+};
+
+constexpr long panel_shown_for = 30;
+
+const dismiss_case dismiss_cases[] = {
+    {"(A)", action_none, 0, [] { script_tap_key(SDLK_z, panel_shown_for, 2); }},
+    {"the end button", action_none, 0,
+     [] { script_tap_button(button_select, panel_shown_for, 2); }},
+    {"Escape", action_none, 0, [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
+    {"L and R", action_none, 0,
+     [] {
+         script_button(button_l, true, panel_shown_for);
+         script_button(button_r, true, 1);
+         script_button(button_l, false, 3);
+         script_button(button_r, false, 1);
+     }},
+    {"Escape after the end button started the watch", action_end, 0,
+     [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
+    {"(B) after a quit request", action_none, 1,
+     [] { script_tap_key(SDLK_x, panel_shown_for, 2); }},
+};
+
+// A refused recording's panel waits for the viewer, and goes with every key that leaves a watch:
+// a viewer pressing Escape there must not wait for ever.
+TEST_F(Watch, ItsMessageGoesWithAPressOrTheKeysThatLeave) {
+    std::string path = folder + "/tampered.rec";
+    put_file(path, "corvanth-recording 1\nZ 1\n");
+    long saved_limit = poll_limit;
+    for (const dismiss_case& c : dismiss_cases) {
+        SCOPED_TRACE(c.name);
+        clear_script();
+        clear_input();
+        action_button = c.action_before;
+        key_state[0] = c.quit_before;
+        long pressed_at = polls_done + panel_shown_for;
+        poll_limit = polls_done + 10000;
+        c.press();
+        watch_and_tell(path);
+        EXPECT_GE(polls_done, pressed_at) << "the panel went before the press";
+        EXPECT_LT(polls_done, poll_limit);
+        EXPECT_EQ(key_state[0], 0);
+        EXPECT_EQ(action_button, action_none);
+    }
+    poll_limit = saved_limit;
 }
 
 } // namespace
