@@ -89,7 +89,10 @@ class ScreenAndKeys:
 
     def game_pid(self):
         """The game's own process: the one started, or under a tracer that forks it (strace -f)
-        the newest process of the run's session."""
+        the newest process of the run's session. Under wine the game is the process started:
+        its children are wine's own services (services.exe, explorer.exe, ...)."""
+        if self.pid is None and self.flavour == 'windows':
+            self.pid = self.process.pid
         if self.pid is None:
             newest = self.process.pid
             for entry in os.listdir('/proc'):

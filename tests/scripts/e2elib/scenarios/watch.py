@@ -1,12 +1,15 @@
 """A short game between two humans played with real key presses, then watched again: with
 --watch FILE in a new run of the desktop program, from the title page's Tab in the handheld
-program. The watched game stops on the played game's last screen, the same picture but for the
-line in the top bar's right end that says it is a recording."""
+program, and for the Windows program under wine as a file dropped onto corvanth.exe (its whole
+Windows path, spaces and all, the program's only argument). The watched game stops on the played
+game's last screen, the same picture but for the line in the top bar's right end that says it is
+a recording."""
 
 import glob
 import os
+import shutil
 
-from ..common import Failure
+from ..common import STARTUP_TIMEOUT, WINE_SCREEN, Failure
 from ..pages import check_title_page
 from ..pictures import count_differences, differing_pixels
 from ..scenario import choose_option, leave_through_option_5, start_to_title
@@ -73,13 +76,25 @@ def scenario_watch(scenario, flavour):
 
 
 def start_to_title_after_watching(scenario, flavour, recording):
-    """The desktop program started with --watch: it watches before the title page shows."""
-    display = scenario.display('320x240x16')
-    run = scenario.run(flavour + '-watch', flavour, display=display,
-                       args=('--watch', recording))
-    run.wait_log('Starting up mixer', 60)
+    """The desktop program started with --watch, the Windows one with a file dropped onto it
+    from a folder of the player's: it watches before the title page shows."""
+    if flavour == 'windows':
+        dropped = os.path.join(scenario.work, 'Desktop of a player', os.path.basename(recording))
+        os.makedirs(os.path.dirname(dropped))
+        shutil.copy2(recording, dropped)
+        # Wine's drive Z: is the root of this machine's files.
+        args = ('Z:' + dropped.replace('/', '\\'),)
+        display = scenario.display(WINE_SCREEN)
+    else:
+        args = ('--watch', recording)
+        display = scenario.display('320x240x16')
+    run = scenario.run(flavour + '-watch', flavour, display=display, args=args)
+    run.wait_log('Starting up mixer', STARTUP_TIMEOUT)
+    if flavour == 'windows':
+        run.find_window()
     if run.fifo:
         run.start_listening()
-    run.wait_log('startup_game done', 60)
+    run.wait_log('startup_game done', STARTUP_TIMEOUT)
     run.focus()
+    run.wait_log('Watching the recording ' + args[-1], STARTUP_TIMEOUT)
     return run
