@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/program.h"
 #include "platform/log.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr const char* usage_text = "Usage: corvanth [--scale N] [--fullscreen]\n"
+constexpr const char* usage_text = "Usage: corvanth [--scale N] [--fullscreen] [--watch] [FILE]\n"
                                    "       corvanth --help | --version\n";
 
 constexpr const char* help_text =
@@ -18,6 +19,7 @@ constexpr const char* help_text =
     "  --scale N      show the 320 x 240 picture N times as large, N from 1 to 8\n"
     "                 (by default the largest that fits 85 % of the desktop's height)\n"
     "  --fullscreen   start full screen, the picture centred at the largest scale that fits\n"
+    "  --watch FILE   watch a recorded game (a FILE alone does the same), then the title page\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
@@ -29,7 +31,13 @@ constexpr const char* help_text =
     "  Tab                  end the turn\n"
     "  Escape               leave the game for the title screen; on the title screen, quit\n"
     "  Page Up, Page Down   volume up, volume down\n"
-    "  F11                  switch between the window and full screen\n";
+    "  F11                  switch between the window and full screen\n"
+    "\n"
+    "Watching a recording:\n"
+    "  z                    speed: 1x, 2x, 4x, 8x\n"
+    "  x                    pause, go on\n"
+    "  Escape               leave for the title page\n"
+    "  Tab on the title page watches the last game again.\n";
 
 CORVANTH_PRINTF(2, 3) int misused(std::FILE* err, const char* format, ...) {
     std::fputs("corvanth: ", err);
@@ -70,6 +78,18 @@ int read_options(int argc, char** argv, std::FILE* out, std::FILE* err) {
         }
         if (std::strcmp(argument, "--fullscreen") == 0) {
             requested_fullscreen = true;
+            continue;
+        }
+        if (std::strcmp(argument, "--watch") == 0) {
+            if (i + 1 == argc) {
+                return misused(err, "--watch needs the file of a recording");
+            }
+            watch_at_start = argv[++i];
+            continue;
+        }
+        // A file alone: what a file manager, or a file dropped onto the program, hands over.
+        if (argument[0] != '-') {
+            watch_at_start = argument;
             continue;
         }
         if (std::strcmp(argument, "--scale") == 0) {

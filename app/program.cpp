@@ -5,8 +5,10 @@
 #include "app/startup.h"
 #include "battle/model.h"
 #include "flow/menu.h"
+#include "flow/record.h"
 #include "flow/saving.h"
 #include "flow/turn.h"
+#include "flow/watch.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -16,10 +18,9 @@
 #include "resources/sound.h"
 #include "screens/saved.h"
 
-namespace {
+std::string watch_at_start;
 
-// The title menu asks to leave through this value in the Dark's entry of player_is_cpu.
-constexpr int choice_leave = -1;
+namespace {
 
 // Looped for ever, from its beginning.
 void start_title_music() {
@@ -58,10 +59,14 @@ void back_to_title() {
 void run_program() {
     catch_stop_signals();
     startup_game();
+    recordings_folder = recordings_folder_name;
+    if (!watch_at_start.empty()) {
+        watch_and_tell(watch_at_start);
+    }
     start_title_music();
     change_volume(0);
-    bool leaving = false;
-    if (saving_enabled && offer_saved_game()) {
+    bool leaving = stop_requested != 0;
+    if (!leaving && saving_enabled && offer_saved_game()) {
         leaving = stop_requested != 0;
         if (!leaving) {
             back_to_title();
@@ -70,7 +75,10 @@ void run_program() {
     while (!leaving) {
         run_title_menu();
         leaving = player_is_cpu[0] == choice_leave;
-        if (!leaving && stop_requested == 0) {
+        if (player_is_cpu[0] == choice_watch && stop_requested == 0) {
+            halt_tune();
+            watch_and_tell(latest_recording());
+        } else if (!leaving && stop_requested == 0) {
             halt_tune();
             run_game();
         }

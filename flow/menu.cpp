@@ -1,6 +1,7 @@
 #include "flow/menu.h"
 
 #include "battle/model.h"
+#include "flow/watch.h"
 #include "platform/input.h"
 #include "platform/stop.h"
 #include "platform/window.h"
@@ -46,10 +47,15 @@ void run_title_menu() {
         poll_input();
         // The request stays set; the outer loop sees -1 and leaves.
         if (key_state[0] != 0) {
-            player_is_cpu[0] = -1;
+            player_is_cpu[0] = choice_leave;
             done = true;
         }
-        if (action_button == action_confirm) {
+        // The last game again, without a band of its own among the options.
+        if (action_button == action_end && !done && !latest_recording().empty()) {
+            player_is_cpu[0] = choice_watch;
+            done = true;
+        }
+        if (action_button == action_confirm && !done) {
             done = confirm_option(menu_choice);
             if (!done) {
                 menu_choice = 0;

@@ -8,6 +8,7 @@
 #include "battle/rules.h"
 #include "battle/select.h"
 #include "battle/view.h"
+#include "flow/record.h"
 #include "flow/saving.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -159,6 +160,7 @@ void play_game(int phase) {
             } else {
                 forget_saved_game();
             }
+            recording_turn_starts();
             show_turn_banner();
         }
         banner_due = true;
@@ -169,8 +171,10 @@ void play_game(int phase) {
             }
             // A stop asked for by the system ends the program without the victory panel.
             if (winner != no_side && stop_requested == 0) {
+                recording_victory_shows();
                 show_victory();
             }
+            recording_game_ends();
             return;
         }
         pass_turn();
@@ -181,11 +185,16 @@ void play_game(int phase) {
 
 void run_game() {
     set_up_game();
+    recording_game_begins(phase_banner);
     play_game(phase_banner);
 }
 
 void set_up_saved_game(const game_state& state) {
     log_line("Saved game continued.");
+    put_back_game(state);
+}
+
+void put_back_game(const game_state& state) {
     if (!restore_game(state)) {
         log_line("It was saved with another random generator (%s); it goes on with a fresh seed.",
                  state.generator.c_str());
@@ -206,5 +215,12 @@ void set_up_saved_game(const game_state& state) {
 
 void continue_game(const game_state& state) {
     set_up_saved_game(state);
+    recording_game_begins(state.phase);
+    play_game(state.phase);
+}
+
+void play_recorded_game(const game_state& state) {
+    log_line("Recorded game watched.");
+    put_back_game(state);
     play_game(state.phase);
 }

@@ -21,5 +21,9 @@ struct turn_end {
 turn_end play_pass();
 // A saved game put back and drawn: the board, the turn, the selection's threats, its music.
 void set_up_saved_game(const game_state& state);
+// The same without its line in the log.
+void put_back_game(const game_state& state);
+// A recorded game watched from its start state (flow/watch.h): put back, drawn and played.
+void play_recorded_game(const game_state& state);
 // The other side to move; after the Light, the next turn with every unit's moves back.
 void pass_turn();

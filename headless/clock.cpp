@@ -9,6 +9,10 @@ Uint32 virtual_ticks() {
     return virtual_now;
 }
 
+Uint32 peek_virtual_ticks() {
+    return virtual_now;
+}
+
 void virtual_sleep(Uint32 ms) {
     virtual_now += ms;
     virtual_slept += ms;

@@ -10,6 +10,8 @@ extern Uint32 virtual_now;
 extern Uint32 virtual_step;
 extern Uint32 virtual_slept;
 Uint32 virtual_ticks();
+// The clock as it stands, without advancing it: what a recording reads the thinking time from.
+Uint32 peek_virtual_ticks();
 void virtual_sleep(Uint32 ms);
 // The clock back at 0, one millisecond a read, nothing slept.
 void reset_virtual_clock();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "flow/record.h"
 #include "flow/saving.h"
 #include "headless/clock.h"
 #include "headless/draws.h"
@@ -80,6 +81,8 @@ std::string open_headless_run(const headless_options& options) {
     cursor_col = 0;
     cursor_row = 0;
     sound_volume = volume_start;
+    recordings_folder = options.recordings;
+    recording_clock = peek_virtual_ticks;
     return directory;
 }
 
@@ -93,6 +96,7 @@ std::string start_headless_game(unsigned seed) {
 
 void stop_headless_game() {
     shutdown_game();
+    recordings_folder.clear();
     clear_script();
     poll_hook = nullptr;
     install_sources(program_sources);

@@ -24,6 +24,8 @@ struct headless_options {
     // Saves the game as the programs do (savegame.txt in the run's directory); off, so that a
     // run leaves nothing behind unless it is about saving.
     bool saving = false;
+    // The folder games are recorded into (flow/record.h); empty records nothing, the default.
+    std::string recordings;
 };
 
 // The virtual clock and its sleep, the script's events, counted draws from the fixed seed.

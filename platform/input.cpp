@@ -16,6 +16,9 @@ int shoulder_l_held = 0;
 int shoulder_r_held = 0;
 SDL_Joystick* joystick = nullptr;
 volume_handler_fn volume_handler = nullptr;
+pause_ended_fn pause_ended = nullptr;
+pause_polls_fn scripted_pause_polls = nullptr;
+bool rest_on_window = true;
 
 namespace {
 
@@ -152,7 +155,7 @@ int clamped(int value, int last) {
 // a program waiting for a person hardly wakes at all. Elsewhere, and while a joystick (whose
 // events come another way) is open, it looks again every poll_rest_ms.
 void rest_for_input(Uint32 ms) {
-    if (joystick == nullptr && wait_for_window_input(ms)) {
+    if (rest_on_window && joystick == nullptr && wait_for_window_input(ms)) {
         return;
     }
     installed_sources.sleep(std::min(ms, poll_rest_ms));
@@ -207,14 +210,28 @@ int poll_input() {
 // throughout, and sleeps in between; the last sleep is cut to the end, so the wait keeps its
 // length. The end is computed in the tick counter's own unsigned 32-bit arithmetic.
 void wait_polling(Uint32 ms) {
+    long scripted = scripted_pause_polls != nullptr ? scripted_pause_polls() : -1;
     Uint32 end = current_ticks() + ms;
+    long polls = 0;
     for (;;) {
         Uint32 now = current_ticks();
-        if (now >= end || stop_requested != 0) {
-            return;
+        bool time_over = now >= end;
+        bool over = scripted < 0 ? time_over : time_over && polls >= scripted;
+        if (over || stop_requested != 0) {
+            break;
         }
-        poll_input();
-        rest_for_input(end - now);
+        // A scripted pause makes its polls at once when its time is over before them, and
+        // rests out its time after them.
+        if (scripted < 0 || polls < scripted) {
+            poll_input();
+            ++polls;
+        }
+        if (!time_over) {
+            rest_for_input(end - now);
+        }
+    }
+    if (pause_ended != nullptr) {
+        pause_ended(polls);
     }
 }
 

@@ -58,3 +58,15 @@ void poll_until(bool (*done)());
 
 // The time in milliseconds from the installed tick source (platform/sources.h).
 Uint32 current_ticks();
+
+// What a recording of a game needs from the pauses, the only waits whose number of polls comes
+// from the clock: told the polls of every pause as it ends (nullptr for nobody), and, while a
+// recording is watched, told how many polls the next pause makes (nullptr: as the clock says).
+// A pause with a scripted number of polls still lasts its time on the clock.
+using pause_ended_fn = void (*)(long polls);
+using pause_polls_fn = long (*)();
+extern pause_ended_fn pause_ended;
+extern pause_polls_fn scripted_pause_polls;
+// Whether a rest may wait on the window's connection (true) or always sleeps through the sleep
+// source; a recording being watched paces itself through its sleep.
+extern bool rest_on_window;

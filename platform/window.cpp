@@ -210,7 +210,11 @@ void redraw_exposed_window() {
     }
 }
 
-void present_frame() {
+frame_overlay_fn frame_overlay = nullptr;
+
+namespace {
+
+void present_buffer() {
     if (presented_valid && same_as_presented(back_buffer)) {
         return;
     }
@@ -220,6 +224,18 @@ void present_frame() {
     } else {
         show_presented();
     }
+}
+
+} // namespace
+
+void present_frame() {
+    if (frame_overlay == nullptr) {
+        present_buffer();
+        return;
+    }
+    frame_overlay(true);
+    present_buffer();
+    frame_overlay(false);
 }
 
 int shown_scale() {

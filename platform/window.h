@@ -36,6 +36,10 @@ void toggle_fullscreen();
 void redraw_exposed_window();
 // Shows the game buffer, scaled as the mode wants, unless it is what was last presented.
 void present_frame();
+// Put over every frame as it is presented (put_on true) and taken off again after (false), so
+// that the game's picture stays its own; nullptr for nothing. A watched recording says so here.
+using frame_overlay_fn = void (*)(bool put_on);
+extern frame_overlay_fn frame_overlay;
 // Waits until the window's connection to the X server has something to read or ms have passed,
 // and returns true; returns false at once where events come no such way (SDL's dummy driver,
 // Windows, the handheld's frame buffer), and the caller sleeps instead.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/program.h"
 #include "platform/window.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct option_case {
     bool fullscreen;
     const char* said;   // in what it printed, "" for nothing
     bool said_on_error; // printed to the error stream, not to standard output
+    std::string watch = ""; // the recording to watch at the start
 };
 
 std::string contents(std::FILE* file) {
@@ -43,7 +45,10 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
         {{"--scale"}, 2, 0, false, "--scale needs a number from 1 to 8", true},
         {{"--bogus"}, 2, 0, false, "corvanth: unknown option: --bogus\nUsage: corvanth", true},
         {{"-h"}, 2, 0, false, "unknown option: -h", true},
-        {{"Data"}, 2, 0, false, "unknown option: Data", true},
+        {{"--watch", "a game.rec"}, options_start, 0, false, "", false, "a game.rec"},
+        {{"--scale", "2", "C:\\games\\dropped.rec"}, options_start, 2, false, "", false,
+         "C:\\games\\dropped.rec"},
+        {{"--watch"}, 2, 0, false, "--watch needs the file of a recording", true},
         {{"--scale", "2", "--bogus"}, 2, 2, false, "unknown option: --bogus", true},
         {{"--help"}, 0, 0, false, "Usage: corvanth [--scale N] [--fullscreen]", false},
         {{"--version"}, 0, 0, false, "Corvanth 0.1\n", false},
@@ -59,6 +64,7 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
         std::string name = c.arguments.empty() ? "(none)" : c.arguments[0];
         requested_scale = 0;
         requested_fullscreen = false;
+        watch_at_start.clear();
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         ASSERT_NE(nullptr, out);
@@ -72,6 +78,7 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
         if (status == options_start) {
             EXPECT_EQ(c.scale, requested_scale) << name;
             EXPECT_EQ(c.fullscreen, requested_fullscreen) << name;
+            EXPECT_EQ(c.watch, watch_at_start) << name;
         }
         const std::string& where = c.said_on_error ? complained : printed;
         const std::string& elsewhere = c.said_on_error ? printed : complained;
@@ -83,6 +90,7 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
     }
     requested_scale = 0;
     requested_fullscreen = false;
+    watch_at_start.clear();
 }
 
 TEST(Options, HelpNamesEveryOptionAndKey) {
@@ -95,7 +103,7 @@ TEST(Options, HelpNamesEveryOptionAndKey) {
     std::string printed = contents(out);
     std::fclose(out);
     for (const char* word : {"--scale N", "--fullscreen", "--help", "--version", "arrow keys",
-                             "Tab", "Escape", "Page Up", "F11"}) {
+                             "Tab", "Escape", "Page Up", "F11", "--watch FILE"}) {
         EXPECT_NE(std::string::npos, printed.find(word)) << word;
     }
 }

@@ -18,6 +18,9 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/Data/ DESTINATION ${CORVANTH_DATA_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/corvanth DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/corvanth.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The type of a recorded game, which the menu entry opens (%f).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/corvanth-mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME corvanth.xml)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/corvanth-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

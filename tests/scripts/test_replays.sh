@@ -39,6 +39,8 @@ cd "$scratch/cwd" || exit 1
 
 passed=0
 failed=0
+# Recording every game changes nothing: the catalogue again with the games recorded.
+for record in "" --record; do
 while read -r kind seed; do
     case "$kind" in '' | '#'*) continue ;; esac
     expected=$source/tests/replays/$kind-$seed.txt
@@ -47,19 +49,20 @@ while read -r kind seed; do
         failed=$((failed + 1))
         continue
     fi
-    if ! TMPDIR=$scratch/tmp "${emulator[@]}" "$replay" --data "$data" "$kind" "$seed" \
+    if ! TMPDIR=$scratch/tmp "${emulator[@]}" "$replay" $record --data "$data" "$kind" "$seed" \
         >"$scratch/actual" 2>"$scratch/errors"; then
-        echo "FAIL: $kind $seed: the replay tool failed"
+        echo "FAIL: $kind $seed $record: the replay tool failed"
         cat "$scratch/errors"
         failed=$((failed + 1))
     elif ! diff -u "$expected" "$scratch/actual" >"$scratch/diff"; then
-        echo "FAIL: $kind $seed differs from the catalogue (tools/regen-replays if meant):"
+        echo "FAIL: $kind $seed $record differs from the catalogue (tools/regen-replays if meant):"
         head -60 "$scratch/diff"
         failed=$((failed + 1))
     else
         passed=$((passed + 1))
     fi
 done <"$source/tests/replays/catalogue"
+done
 
 # The same seed twice gives the same game, also from another directory and with Data/ given by
 # a relative path.

@@ -4,6 +4,9 @@
 //
 //   corvanth-replay [--data DIR] board SEED   the battlefield the first game of SEED is fought on
 //   corvanth-replay [--data DIR] game SEED    a game the computer plays on both sides, to its end
+//   corvanth-replay [--record] [--data DIR] ...
+//                                             the same with every game recorded as the
+//                                             programs record it (the text must not change)
 //   corvanth-replay [--data DIR] pictures SEED DIR
 //                                             the title page and a battle in progress, as the
 //                                             window shows them at scale 2: DIR/title.bmp and
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "app/startup.h"
 #include "headless/draws.h"
@@ -37,6 +41,7 @@
 #include "platform/random.h"
 #include "platform/window.h"
 #include "flow/menu.h"
+#include "flow/record.h"
 #include "screens/title.h"
 
 namespace {
@@ -45,8 +50,9 @@ namespace {
 // replay always ends; the text then says so.
 constexpr int turn_limit = 500;
 
-constexpr const char* usage_text = "usage: corvanth-replay [--data DIR] board|game SEED\n"
-                                   "       corvanth-replay [--data DIR] pictures SEED DIR\n";
+constexpr const char* usage_text =
+    "usage: corvanth-replay [--record] [--data DIR] board|game SEED\n"
+    "       corvanth-replay [--record] [--data DIR] pictures SEED DIR\n";
 
 // The pictures: the window's scale, and the battle as it stands when the computer has a unit of
 // its side selected in this turn.
@@ -57,6 +63,7 @@ bool battle_pictured = false;
 
 std::string run_directory;
 bool replay_finished = false;
+bool recording = false;
 
 // The trace of a game: the side and turn seen at the previous poll.
 int traced_turn = 0;
@@ -222,6 +229,13 @@ void leave_run_directory() {
             std::fclose(in);
         }
     }
+    if (recording) {
+        std::string folder = run_directory + "/recordings";
+        for (const std::string& name : recordings_in(folder)) {
+            std::remove((folder + "/" + name).c_str());
+        }
+        rmdir(folder.c_str());
+    }
     remove_run_directory(run_directory);
 }
 
@@ -242,6 +256,9 @@ bool open_replay(const std::string& data, unsigned seed) {
     run_directory = open_headless_run(options);
     if (run_directory.empty()) {
         return false;
+    }
+    if (recording) {
+        recordings_folder = run_directory + "/recordings";
     }
     std::atexit(leave_run_directory);
     source_table replay_sources = installed_sources;
@@ -321,6 +338,10 @@ bool parse_seed(const char* text, unsigned* seed) {
 int main(int argc, char** argv) {
     std::string data = std::string(CORVANTH_SOURCE_DIR) + "/Data";
     int next = 1;
+    if (next < argc && std::strcmp(argv[next], "--record") == 0) {
+        recording = true;
+        ++next;
+    }
     if (next + 1 < argc && std::strcmp(argv[next], "--data") == 0) {
         data = argv[next + 1];
         next += 2;

@@ -10,6 +10,7 @@ from .saves import scenario_saves
 from .wine_saves import scenario_wine_saves
 from .scale import scenario_scale
 from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
+from .watch import scenario_watch
 
 # The two humans' game walks a battlefield that the program makes anew from the time at every
 # start, so no two runs meet the same board; a board on which the walk loses its way (LostWay,
@@ -32,5 +33,6 @@ SCENARIOS = {
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,
     'headless': scenario_headless,
+    'watch': scenario_watch,
 }
 NO_X_SERVER = {'headless'}

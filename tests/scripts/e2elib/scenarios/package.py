@@ -70,9 +70,17 @@ def check_installed_tree(scenario, usr):
     run_tool(['desktop-file-validate', entry], 'desktop-file-validate')
     with open(entry) as f:
         lines = f.read().split('\n')
-    for line in ('Exec=corvanth', 'Icon=corvanth', 'Categories=Game;StrategyGame;'):
+    for line in ('Exec=corvanth %f', 'Icon=corvanth', 'Categories=Game;StrategyGame;',
+                 'MimeType=application/x-corvanth-recording;'):
         if line not in lines:
             raise Failure('the menu entry lacks "%s"' % line)
+    # Recordings open with the game from the file manager: their type, by the name's end.
+    mime = os.path.join(usr, 'share/mime/packages/corvanth.xml')
+    with open(mime) as f:
+        kinds = f.read()
+    for part in ('type="application/x-corvanth-recording"', 'pattern="*.rec"'):
+        if part not in kinds:
+            raise Failure('the recordings\' type lacks %s' % part)
     # The icons: exactly what tools/data/make_icons draws from Data/, at every size.
     drawn = os.path.join(scenario.work, 'icons')
     run_tool([os.path.join(scenario.source, 'tools/data/make_icons'), drawn], 'make_icons')

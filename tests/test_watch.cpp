@@ -1,0 +1,514 @@
+// Watching recorded games: storm games recorded at one pace of virtual time and watched at
+// another and at 8x match at every checkpoint and at the end, with the random position left as
+// it was; a table of tampered recordings, each stopped at its place with its message; hostile
+// files refused with a message; the viewer's keys.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/startup.h"
+#include "battle/model.h"
+#include "flow/record.h"
+#include "flow/saving.h"
+#include "flow/turn.h"
+#include "flow/watch.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+// --- The storm: one random key or button event at most per poll, Escape after a while ------
+
+constexpr SDLKey storm_keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT,   SDLK_RIGHT, SDLK_z,
+                                 SDLK_x,  SDLK_TAB,  SDLK_PAGEUP, SDLK_a};
+constexpr int storm_buttons[] = {0, 2, 4, 6, 9, 12, 13, 16};
+std::mt19937 storm;
+long storm_polls = 0;
+long storm_quits_after = 0;
+
+bool storm_event(SDL_Event* event) {
+    ++storm_polls;
+    if (storm_polls > storm_quits_after) {
+        *event = storm_polls % 2 == 0 ? key_event(SDLK_ESCAPE, true)
+                                      : key_event(SDLK_z, storm_polls % 4 == 1);
+        return true;
+    }
+    if (storm() % 3 != 0) {
+        return false;
+    }
+    bool down = storm() % 2 == 0;
+    if (storm() % 4 == 0) {
+        int button = storm_buttons[storm() % (sizeof storm_buttons / sizeof storm_buttons[0])];
+        *event = button_event(button, down);
+    } else {
+        *event = key_event(storm_keys[storm() % (sizeof storm_keys / sizeof storm_keys[0])], down);
+    }
+    return true;
+}
+
+struct game_end {
+    int winner;
+    int turn;
+    int side;
+    unsigned long checksum;
+    std::vector<Uint32> picture;
+};
+
+game_end end_now() {
+    game_end end{winner, turn_number, current_player, board_checksum(), {}};
+    for (int y = 0; y < back_buffer->h; ++y) {
+        for (int x = 0; x < back_buffer->w; ++x) {
+            end.picture.push_back(read_pixel(back_buffer, x, y));
+        }
+    }
+    return end;
+}
+
+// The viewer presses Escape once the watched game waits on its victory panel.
+void leave_at_the_end() {
+    if (watch_at_end() && script_empty()) {
+        script_key(SDLK_ESCAPE, true);
+    }
+}
+
+class Watch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless_options options;
+        options.seed = 1;
+        directory = open_headless_run(options);
+        folder = directory + "/recordings";
+        recordings_folder = folder;
+        startup_game();
+    }
+    void TearDown() override {
+        next_event = nullptr;
+        for (const std::string& name : recordings_in(folder)) {
+            std::remove((folder + "/" + name).c_str());
+        }
+        std::remove((folder + "/tampered.rec").c_str());
+        rmdir(folder.c_str());
+        stop_headless_game();
+        remove_run_directory(directory);
+    }
+
+    // Plays one game under a storm, recorded; returns its recording's path.
+    std::string record_storm_game(unsigned seed, int dark, int light, Uint32 step,
+                                  long quit_after) {
+        storm.seed(seed);
+        storm_polls = 0;
+        storm_quits_after = quit_after;
+        next_event = storm_event;
+        source_table stormy = installed_sources;
+        source_table kept = stormy;
+        stormy.events = one_event_per_poll;
+        install_sources(stormy);
+        virtual_step = step;
+        player_is_cpu[0] = dark;
+        player_is_cpu[1] = light;
+        run_game();
+        install_sources(kept);
+        next_event = nullptr;
+        virtual_step = 1;
+        std::vector<std::string> names = recordings_in(folder);
+        return names.empty() ? "" : folder + "/" + names.back();
+    }
+
+    // Watches a file at a speed (1, 2, 4 or 8), the viewer leaving at the victory panel.
+    std::string watch(const std::string& path, int speed) {
+        clear_script();
+        for (int s = 1; s < speed; s *= 2) {
+            script_tap_key(SDLK_z, 0, 1);
+        }
+        poll_hook = leave_at_the_end;
+        std::string message = watch_recording(path);
+        poll_hook = nullptr;
+        clear_script();
+        return message;
+    }
+
+    std::string directory;
+    std::string folder;
+};
+
+// --- Storm games watched back ---------------------------------------------------------------
+
+struct storm_case {
+    unsigned seed;
+    int dark;
+    int light;
+    Uint32 record_step;
+    int speed;
+    long quit_after;
+};
+
+constexpr storm_case storm_cases[] = {
+    {3, 1, 1, 1, 1, 400000}, {3, 1, 1, 4, 8, 400000},  {5, 0, 1, 1, 8, 60000},
+    {5, 0, 1, 3, 1, 60000},  {8, 1, 0, 2, 4, 60000},   {11, 0, 0, 1, 8, 40000},
+    {12, 0, 0, 5, 2, 40000}, {21, 1, 1, 7, 8, 400000},
+};
+
+TEST_F(Watch, StormGamesWatchedAtAnotherPaceMatchAtEveryCheckpointAndAtTheEnd) {
+    for (const storm_case& c : storm_cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", players " + std::to_string(c.dark) +
+                     std::to_string(c.light) + ", recorded at step " +
+                     std::to_string(c.record_step) + ", watched at " + std::to_string(c.speed) +
+                     "x");
+        long draws_before = random_draws;
+        std::string file = record_storm_game(c.seed, c.dark, c.light, c.record_step, c.quit_after);
+        ASSERT_FALSE(file.empty());
+        std::size_t recorded = recordings_in(folder).size();
+        game_end played = end_now();
+        unsigned seed_after_game = random_seed;
+        long draws_after_game = random_draws;
+        ASSERT_NE(draws_after_game, draws_before);
+
+        clear_surface(back_buffer, colour_from_code(colour_black));
+        // Watching never saves, even where the program saves every game.
+        std::remove(save_path);
+        saving_enabled = true;
+        std::string message = watch(file, c.speed);
+        saving_enabled = false;
+        EXPECT_NE(access(save_path, F_OK), 0) << "watching saved the game";
+        EXPECT_EQ(message, "") << file_text(file).substr(0, 300);
+        game_end watched = end_now();
+        EXPECT_EQ(watched.winner, played.winner);
+        EXPECT_EQ(watched.turn, played.turn);
+        EXPECT_EQ(watched.side, played.side);
+        EXPECT_EQ(watched.checksum, played.checksum);
+        EXPECT_TRUE(watched.picture == played.picture) << "the last screens differ";
+        // Watching left the draws where they stood: the next game plays as it would have.
+        EXPECT_EQ(random_seed, seed_after_game);
+        EXPECT_EQ(random_draws, draws_after_game);
+        int next = draw_random();
+        restore_random(seed_after_game, draws_after_game);
+        EXPECT_EQ(draw_random(), next);
+        // Nothing was recorded while watching.
+        EXPECT_EQ(recordings_in(folder).size(), recorded);
+    }
+}
+
+// --- The viewer's keys ----------------------------------------------------------------------
+
+std::vector<int> speeds_seen;
+bool paused_seen = false;
+int turn_when_paused = 0;
+bool moved_while_paused = false;
+
+void watch_the_viewer() {
+    if (speeds_seen.empty() || speeds_seen.back() != watch_speed()) {
+        speeds_seen.push_back(watch_speed());
+    }
+    if (watch_paused()) {
+        if (!paused_seen) {
+            turn_when_paused = turn_number;
+        }
+        paused_seen = true;
+        moved_while_paused = moved_while_paused || turn_number != turn_when_paused;
+    }
+}
+
+TEST_F(Watch, TheViewerChangesTheSpeedPausesAndLeavesWithLAndR) {
+    std::string file = record_storm_game(3, 1, 1, 1, 400000);
+    ASSERT_FALSE(file.empty());
+    int last_turn = turn_number;
+    long draws_after_game = random_draws;
+    clear_script();
+    for (int tap = 0; tap < 5; ++tap) {
+        script_tap_key(SDLK_z, 2, 1);
+    }
+    script_tap_key(SDLK_x, 5, 1);
+    script_tap_key(SDLK_x, 200, 1);
+    script_button(button_l, true, 100);
+    script_button(button_r, true, 1);
+    speeds_seen.clear();
+    poll_hook = watch_the_viewer;
+    std::string message = watch_recording(file);
+    poll_hook = nullptr;
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(speeds_seen, (std::vector<int>{1, 2, 4, 8, 1, 2}));
+    EXPECT_TRUE(paused_seen);
+    EXPECT_FALSE(moved_while_paused);
+    // Left long before the end, with the draws where they stood.
+    EXPECT_LT(turn_number, last_turn);
+    EXPECT_EQ(random_draws, draws_after_game);
+}
+
+// --- Tampered recordings ---------------------------------------------------------------------
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The line index of the nth line beginning with the prefix.
+std::size_t nth_line(const std::vector<std::string>& lines, const std::string& prefix, int n) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].compare(0, prefix.size(), prefix) == 0 && n-- == 0) {
+            return i;
+        }
+    }
+    return lines.size();
+}
+
+// "turn T, the Dark|the Light to move" of the first checkpoint at or after a line.
+std::string place_of_checkpoint_after(const std::vector<std::string>& lines, std::size_t from) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        int turn = 0;
+        int side = 0;
+        if (std::sscanf(lines[i].c_str(), "C %d %d", &turn, &side) == 2) {
+            return "turn " + std::to_string(turn) + ", " + (side == 0 ? "the Dark" : "the Light") +
+                   " to move";
+        }
+    }
+    return "(no checkpoint after line " + std::to_string(from) + ")";
+}
+
+struct tamper_case {
+    const char* name;
+    // Changes the lines; returns the line from which the next checkpoint names the stopping
+    // place, or lines.size() when the file is refused before it plays.
+    std::size_t (*change)(std::vector<std::string>& lines);
+    const char* message;
+};
+
+// The input that ended a person's turn (the end button, the last input before a turn start),
+// past the first turn: dropped or moved, that turn ends at another poll, or not at all.
+std::size_t an_event_line(const std::vector<std::string>& lines) {
+    for (std::size_t i = nth_line(lines, "C ", 1); i < lines.size(); ++i) {
+        if (lines[i].compare(0, 2, "C ") != 0) {
+            continue;
+        }
+        std::size_t j = i - 1;
+        while (j > 0 && lines[j].compare(0, 2, "P ") == 0) {
+            --j;
+        }
+        if (lines[j].find(" k9+") != std::string::npos ||
+            lines[j].find(" b9+") != std::string::npos) {
+            return j;
+        }
+    }
+    return lines.size();
+}
+
+constexpr tamper_case tamper_cases[] = {
+    {"a dropped input",
+     [](std::vector<std::string>& lines) {
+         std::size_t at = an_event_line(lines);
+         lines.erase(lines.begin() + static_cast<long>(at));
+         return at;
+     },
+     "does not match this program: they part at "},
+    {"an input moved by 40 polls",
+     [](std::vector<std::string>& lines) {
+         std::size_t at = an_event_line(lines);
+         long gap = 0;
+         unsigned long ms = 0;
+         char rest[256] = "";
+         std::sscanf(lines[at].c_str(), "E %ld %lu%255[^\n]", &gap, &ms, rest);
+         lines[at] = "E " + std::to_string(gap + 40) + " " + std::to_string(ms) + rest;
+         return at;
+     },
+     "does not match this program: they part at "},
+    {"a wrong checksum",
+     [](std::vector<std::string>& lines) {
+         std::size_t at = nth_line(lines, "C ", 3);
+         int turn = 0, side = 0;
+         long draws = 0, polls = 0;
+         unsigned long sum = 0;
+         std::sscanf(lines[at].c_str(), "C %d %d %ld %lu %ld", &turn, &side, &draws, &sum, &polls);
+         lines[at] = "C " + std::to_string(turn) + " " + std::to_string(side) + " " +
+                     std::to_string(draws) + " " + std::to_string(sum ^ 1) + " " +
+                     std::to_string(polls);
+         return at;
+     },
+     "does not match this program: they part at "},
+    {"a file truncated in the middle of a line",
+     [](std::vector<std::string>& lines) {
+         std::size_t at = nth_line(lines, "C ", 4);
+         std::string half = lines[at + 1].substr(0, lines[at + 1].size() / 2);
+         lines.resize(at + 1);
+         lines.push_back(half);
+         // The cut line has no end: the reader drops it.
+         return at;
+     },
+     "was cut short: it ends at "},
+    {"another generator",
+     [](std::vector<std::string>& lines) {
+         lines[2] = "generator msvcrt-rand";
+         return lines.size();
+     },
+     "another random generator"},
+    {"another version",
+     [](std::vector<std::string>& lines) {
+         lines[0] = "corvanth-recording 2";
+         return lines.size();
+     },
+     "made by another version of Corvanth (its format is 2, this program reads 1)"},
+};
+
+TEST_F(Watch, TamperedRecordingsStopAtTheirPlaceWithTheirMessage) {
+    std::string file = record_storm_game(5, 0, 1, 1, 60000);
+    ASSERT_FALSE(file.empty());
+    long draws_after_game = random_draws;
+    std::string original = file_text(file);
+    ASSERT_EQ(watch(file, 8), "");
+    for (const tamper_case& c : tamper_cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = lines_of(original);
+        ASSERT_LT(an_event_line(lines), lines.size()) << "no turn ended by the end button";
+        ASSERT_LT(nth_line(lines, "C ", 5), lines.size()) << "a game of fewer than five turns";
+        std::size_t from = c.change(lines);
+        std::string text = joined(lines);
+        if (std::string(c.name).find("truncated") != std::string::npos) {
+            text.pop_back();
+        }
+        std::string tampered = folder + "/tampered.rec";
+        put_file(tampered, text);
+        std::string message = watch(tampered, 8);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        if (from < lines.size()) {
+            EXPECT_NE(message.find(place_of_checkpoint_after(lines, from)), std::string::npos)
+                << message << " expected " << place_of_checkpoint_after(lines, from)
+                << " from line " << from;
+        }
+        EXPECT_EQ(random_draws, draws_after_game);
+    }
+}
+
+// --- Hostile files --------------------------------------------------------------------------
+
+struct hostile_case {
+    const char* name;
+    std::string text;
+    const char* message;
+};
+
+TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
+    std::string file = record_storm_game(3, 1, 1, 1, 400000);
+    ASSERT_FALSE(file.empty());
+    std::vector<std::string> lines = lines_of(file_text(file));
+    // The header: five lines, then the game's text of as many lines as the fifth says.
+    std::size_t game_lines = std::stoul(lines[4].substr(5));
+    std::string head = joined({lines.begin(), lines.begin() + 5 + static_cast<long>(game_lines)});
+    std::string bad_game = head;
+    bad_game[bad_game.find("\nunits\n") + 8] ^= 1;
+    std::string head_of = joined({lines.begin(), lines.begin() + 4});
+    const hostile_case cases[] = {
+        {"empty", "", "This recording is empty."},
+        {"not a recording", std::string("PK\x03\x04 binary\n\n", 14),
+         "This is not a Corvanth recording."},
+        {"the header only", head, "cut short before its first turn"},
+        {"cut in the header", head.substr(0, 60), "cut short before its game began"},
+        {"cut in the game's text", head.substr(0, head.size() / 2),
+         "cut short before its game began"},
+        {"a damaged game", bad_game + "C 1 0 0 0 0\n", "start is damaged"},
+        {"a game of a million lines", head_of + "game 1000000\n", "damaged (line 5)"},
+        {"a held button out of range",
+         joined({lines[0], lines[1], lines[2], "input 7 0 0 0"}) + "game 1\nx\n",
+         "damaged (line 4)"},
+        {"an unknown line", head + "C 1 0 0 0 0\nZ 1\n", "damaged (line"},
+        {"a negative count", head + "P -5\n", "damaged (line"},
+        {"a huge count", head + "P 99999999999999999999\n", "damaged (line"},
+        {"an unknown event", head + "E 1 0 q12+\n", "damaged (line"},
+        {"a button beyond the pad", head + "E 1 0 b300+\n", "damaged (line"},
+        {"a line after the end", head + "C 1 0 0 0 0\nEND left 5\nP 1\n", "damaged (line"},
+        {"a NUL in a number", head + std::string("P 1\0\n", 5), "damaged (line"},
+        {"larger than 1 MB", head + std::string(recording_size_limit, 'P'), "too large"},
+        {"a game that never matches", head + "C 1 0 0 0 0\nEND left 5\n",
+         "does not match this program"},
+        // A checksum fills 32 bits, more than a long holds on the handheld.
+        {"the largest checksum", head + "C 1 0 0 4294967295 0\nEND left 5\n",
+         "does not match this program"},
+        {"a checksum beyond 32 bits", head + "C 1 0 0 4294967296 0\n", "damaged (line"},
+    };
+    long draws_before = random_draws;
+    for (const hostile_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder + "/tampered.rec";
+        put_file(path, c.text);
+        std::string message = watch(path, 1);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(random_draws, draws_before);
+    }
+    EXPECT_NE(watch(folder + "/no such file.rec", 1).find("Cannot read the recording"),
+              std::string::npos);
+}
+
+// --- The message after a watch ----------------------------------------------------------------
+
+struct dismiss_case {
+    const char* name;
+    // What is still set as the panel shows: the end button's action that started the watch from
+    // the title page, a quit request.
+    int action_before;
+    int quit_before;
+    void (*press)();
+};
+
+constexpr long panel_shown_for = 30;
+
+const dismiss_case dismiss_cases[] = {
+    {"(A)", action_none, 0, [] { script_tap_key(SDLK_z, panel_shown_for, 2); }},
+    {"the end button", action_none, 0,
+     [] { script_tap_button(button_select, panel_shown_for, 2); }},
+    {"Escape", action_none, 0, [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
+    {"L and R", action_none, 0,
+     [] {
+         script_button(button_l, true, panel_shown_for);
+         script_button(button_r, true, 1);
+         script_button(button_l, false, 3);
+         script_button(button_r, false, 1);
+     }},
+    {"Escape after the end button started the watch", action_end, 0,
+     [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
+    {"(B) after a quit request", action_none, 1,
+     [] { script_tap_key(SDLK_x, panel_shown_for, 2); }},
+};
+
+// A refused recording's panel waits for the viewer, and goes with every key that leaves a watch:
+// a viewer pressing Escape there must not wait for ever.
+TEST_F(Watch, ItsMessageGoesWithAPressOrTheKeysThatLeave) {
+    std::string path = folder + "/tampered.rec";
+    put_file(path, "corvanth-recording 1\nZ 1\n");
+    long saved_limit = poll_limit;
+    for (const dismiss_case& c : dismiss_cases) {
+        SCOPED_TRACE(c.name);
+        clear_script();
+        clear_input();
+        action_button = c.action_before;
+        key_state[0] = c.quit_before;
+        long pressed_at = polls_done + panel_shown_for;
+        poll_limit = polls_done + 10000;
+        c.press();
+        watch_and_tell(path);
+        EXPECT_GE(polls_done, pressed_at) << "the panel went before the press";
+        EXPECT_LT(polls_done, poll_limit);
+        EXPECT_EQ(key_state[0], 0);
+        EXPECT_EQ(action_button, action_none);
+    }
+    poll_limit = saved_limit;
+}
+
+} // namespace
