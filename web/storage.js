@@ -34,12 +34,15 @@
     }
   }
 
-  function isLinked(path) {
-    return Object.keys(linked).some((name) => path === `${directory}/${name}` ||
+  // Left out of the storing both ways: the linked data, and what the storage may hold outside
+  // the directory (it is the page's own, but may be anything).
+  function leftOut(path) {
+    return !path.startsWith(`${directory}/`) || PATH.normalize(path) !== path ||
+           Object.keys(linked).some((name) => path === `${directory}/${name}` ||
                                               path.startsWith(`${directory}/${name}/`));
   }
 
-  // IDBFS's own synchronisation, with the linked data left out, the files just changed always
+  // IDBFS's own synchronisation, with what is left out left out, the files just changed always
   // stored (a file rewritten within the same millisecond has an unchanged time), and every
   // failure seen: emscripten 3.1.6 loses a failed request's error and never answers after an
   // aborted transaction, but both reach the database's own listeners.
@@ -67,7 +70,7 @@
           database.addEventListener("abort", fail);
           for (const set of [local, remote]) {
             for (const path of Object.keys(set.entries)) {
-              if (isLinked(path)) delete set.entries[path];
+              if (leftOut(path)) delete set.entries[path];
             }
           }
           for (const path of changed) {

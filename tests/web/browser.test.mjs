@@ -341,7 +341,22 @@ test("a game is kept in the browser's storage: after a reload its panel offers i
   }
   // Only the saved game is kept: not the data linked into the program's directory.
   assert.equal(await storedText(page, "Data/title.png"), "");
+  // What the storage holds beyond the directory is not put back over the page's data.
+  const size = () => page.evaluate(() => FS.readFile("/Data/title.png").length);
+  const dataSize = await size();
+  await page.evaluate(() => new Promise((done) => {
+    const opening = indexedDB.open("/corvanth");
+    opening.onsuccess = () => {
+      const store = opening.result.transaction("FILE_DATA", "readwrite").objectStore("FILE_DATA");
+      const junk = { timestamp: new Date(), mode: 0o100666, contents: new Uint8Array(7) };
+      for (const path of ["/Data/title.png", "/corvanth/../Data/title.png", "/corvanth/Data/title.png"]) {
+        store.put(junk, path);
+      }
+      store.transaction.oncomplete = () => { opening.result.close(); done(); };
+    };
+  }));
   await reloadPage(page);
+  assert.equal(await size(), dataSize);
   await page.keyboard.press("Shift");
   await waitScreen(page, "panel FILE");
   await press(page, "z");
