@@ -11,9 +11,73 @@
 #include <unistd.h>
 #endif
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "platform/log.h"
+#endif
+
 write_step failing_write_step = write_step_none;
 
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+// In the browser the program's directory lives in the page's memory; the page (web/storage.js)
+// keeps it in the browser's storage, read back before the program starts. Under node the files
+// are the host's own and there is no page.
+EM_JS(int, page_keeps_files, (), { return Module.corvanthStorage ? 1 : 0; });
+
+// Why the stored files could not be read back (storage refused or missing), or "".
+EM_JS(void, storage_refusal, (char* why, int size),
+      { stringToUTF8(Module.corvanthStorage.refusal, why, size); });
+
+// Waits until path, just changed, and the rest of the directory are in the browser's storage;
+// "" when they are, or why not.
+EM_ASYNC_JS(void, keep_in_storage, (const char* path, char* why, int size),
+            { stringToUTF8(await Module.corvanthStorage.keep(UTF8ToString(path)), why, size); });
+
+EM_JS(void, notice_on_page, (const char* text), {
+    if (Module.corvanthNotice)
+        Module.corvanthNotice(UTF8ToString(text));
+});
+
+constexpr int refusal_capacity = 256;
+bool unkept_said = false;
+
+// Said once a run, on the page and in the log: the game goes on, only its saves are lost with
+// the page.
+void say_unkept(const char* why) {
+    if (unkept_said || why[0] == '\0') {
+        return;
+    }
+    unkept_said = true;
+    char text[refusal_capacity + 64];
+    std::snprintf(text, sizeof text, "This browser does not keep saved games: %s", why);
+    log_line("%s", text);
+    notice_on_page(text);
+}
+
+void check_storage() {
+    if (unkept_said || page_keeps_files() == 0) {
+        return;
+    }
+    char why[refusal_capacity] = "";
+    storage_refusal(why, refusal_capacity);
+    say_unkept(why);
+}
+
+void keep_changed(const std::string& path) {
+    if (page_keeps_files() == 0) {
+        return;
+    }
+    char why[refusal_capacity] = "";
+    keep_in_storage(path.c_str(), why, refusal_capacity);
+    say_unkept(why);
+}
+#else
+void check_storage() {}
+void keep_changed(const std::string&) {}
+#endif
 
 constexpr std::size_t read_chunk = 4096;
 
@@ -62,6 +126,7 @@ std::string temporary_path(const std::string& path) {
 }
 
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
+    check_storage();
     std::string temporary = temporary_path(path);
     FILE* file = injected(write_step_open) ? nullptr : std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
@@ -90,10 +155,12 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
         std::remove(temporary.c_str());
         return false;
     }
+    keep_changed(path);
     return true;
 }
 
 read_result read_file_bounded(const std::string& path, std::size_t limit, std::string& text) {
+    check_storage();
     text.clear();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -122,11 +189,21 @@ read_result read_file_bounded(const std::string& path, std::size_t limit, std::s
 }
 
 bool move_file(const std::string& path, const std::string& aside) {
-    return replace_file(path, aside);
+    check_storage();
+    if (!replace_file(path, aside)) {
+        return false;
+    }
+    keep_changed(aside);
+    return true;
 }
 
 bool remove_file(const std::string& path) {
-    return std::remove(path.c_str()) == 0 || errno == ENOENT;
+    check_storage();
+    if (std::remove(path.c_str()) == 0) {
+        keep_changed(path);
+        return true;
+    }
+    return errno == ENOENT;
 }
 
 bool file_exists(const std::string& path) {

@@ -1,5 +1,7 @@
 // Files the game keeps between runs: written whole or not at all, and read with a bound, since a
-// file on the disk may be anything.
+// file on the disk may be anything. In the browser, every change is put into the browser's
+// storage before the call returns; when the browser refuses it, the page and the log say so
+// once, and the game goes on without keeping its files.
 #pragma once
 
 #include <cstddef>

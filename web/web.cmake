@@ -21,8 +21,13 @@ target_link_options(corvanth PRIVATE
   # The page starts the game on the first key or click (sound is allowed only after one), and
   # shows its end page when main returns.
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sEXPORTED_RUNTIME_METHODS=callMain
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data@/Data")
-set_property(TARGET corvanth APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/Data)
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data@/Data"
+  # The program's directory kept in the browser's storage across reloads.
+  -lidbfs.js "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/storage.js"
+  # Two definitions of one name (SDL 1.2's and SDL 2's) must not pass with a warning.
+  -Wl,--fatal-warnings)
+set_property(TARGET corvanth APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/Data
+                                                          ${CMAKE_SOURCE_DIR}/web/storage.js)
 # Nothing of emscripten's SDL stand-ins may have been linked in: no SDL, SDL_mixer, SDL_ttf or
 # SDL_image name is left for the page's JavaScript to give.
 add_custom_command(TARGET corvanth POST_BUILD

@@ -5,7 +5,7 @@
 //   CORVANTH_WEB_DIR=build/web node --test tests/web/browser.test.mjs
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, resolve } from "node:path";
@@ -87,9 +87,13 @@ after(async () => {
 });
 
 // A fresh page, with what must be in place before its scripts run: the clock fixed at `seconds`
-// (Date only: the game's ticks come from performance.now), a meter on the mixer's output.
-async function openPage({ seconds = null } = {}) {
-  const page = await browser.newPage();
+// (Date only: the game's ticks come from performance.now), a meter on the mixer's output, and
+// `setUp` run first. Each page has a browser context of its own, so that no test sees the games
+// another kept in the browser's storage.
+async function openPage({ seconds = null, setUp = null } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  if (setUp) await page.evaluateOnNewDocument(setUp);
   const log = [];
   page.on("console", (message) => log.push(message.text()));
   page.on("pageerror", (error) => log.push(`page error: ${error.message}`));
@@ -125,6 +129,11 @@ async function openPage({ seconds = null } = {}) {
   await page.goto(address, { waitUntil: "load" });
   await page.waitForFunction(() => window.corvanthReady === true, { timeout: screenTimeout });
   return { page, log };
+}
+
+async function reloadPage(page) {
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => window.corvanthReady === true, { timeout: screenTimeout });
 }
 
 // The canvas's pixels, 320 x 240, as RGB bytes in a file for frames.py.
@@ -273,3 +282,126 @@ test("a missing data file's message shows on the page", async () => {
   assert.ok(text.includes("--controlled exit due to error--"), text);
   await page.close();
 });
+
+// From the title page to the first turn of a game between two humans, its banner dismissed.
+async function startHumanGame(page) {
+  await chooseOption(page, 0);
+  await waitScreen(page, "panel FILE");
+  await press(page, "z");
+  await waitScreen(page, "board-view FILE");
+}
+
+// Moves the cursor from its start, one square a press, each press held until the cursor shows
+// on its next square, and selects the unit there.
+async function selectUnit(page, [col, row]) {
+  const at = [10, 6];
+  while (at[0] !== col || at[1] !== row) {
+    const dx = Math.sign(col - at[0]);
+    const key = dx > 0 ? "ArrowRight" : dx < 0 ? "ArrowLeft" : row > at[1] ? "ArrowDown" : "ArrowUp";
+    if (dx !== 0) at[0] += dx; else at[1] += Math.sign(row - at[1]);
+    await press(page, key);
+    await waitScreen(page, `cursor ${at[0]} ${at[1]} FILE`);
+  }
+  await press(page, "z");
+  await waitScreen(page, `selected ${col} ${row} FILE`);
+}
+
+// The text of a file of the program's directory as the browser's storage holds it ("" when it
+// holds none).
+function storedText(page, name) {
+  return page.evaluate((path) => new Promise((answer) => {
+    const opening = indexedDB.open("/corvanth");
+    opening.onerror = () => answer("");
+    opening.onsuccess = () => {
+      const database = opening.result;
+      if (!database.objectStoreNames.contains("FILE_DATA")) return answer("");
+      const reading = database.transaction("FILE_DATA").objectStore("FILE_DATA").get(path);
+      reading.onerror = () => answer("");
+      reading.onsuccess = () => {
+        database.close();
+        const entry = reading.result;
+        answer(entry && entry.contents ? new TextDecoder().decode(entry.contents) : "");
+      };
+    };
+  }), `/corvanth/${name}`);
+}
+
+test("a game is kept in the browser's storage: after a reload its panel offers it, and (A) continues the board as played", async () => {
+  const { page, log } = await startToTitle();
+  await startHumanGame(page);
+  const dark = (await judge.ask(`dark-unit ${await frame(page)}`)).split(" ").map(Number);
+  await selectUnit(page, dark);
+  const played = join(scratch, "played.rgb");
+  copyFileSync(await frame(page), played);
+  // The selection is in the storage before the page goes.
+  const deadline = Date.now() + screenTimeout;
+  while (!(await storedText(page, "savegame.txt")).includes(`selection ${dark[0]} ${dark[1]}\n`)) {
+    assert.ok(Date.now() < deadline, "the selection never reached the browser's storage");
+    await new Promise((wake) => setTimeout(wake, 100));
+  }
+  // Only the saved game is kept: not the data linked into the program's directory.
+  assert.equal(await storedText(page, "Data/title.png"), "");
+  // What the storage holds beyond the directory is not put back over the page's data.
+  const size = () => page.evaluate(() => FS.readFile("/Data/title.png").length);
+  const dataSize = await size();
+  await page.evaluate(() => new Promise((done) => {
+    const opening = indexedDB.open("/corvanth");
+    opening.onsuccess = () => {
+      const store = opening.result.transaction("FILE_DATA", "readwrite").objectStore("FILE_DATA");
+      const junk = { timestamp: new Date(), mode: 0o100666, contents: new Uint8Array(7) };
+      for (const path of ["/Data/title.png", "/corvanth/../Data/title.png", "/corvanth/Data/title.png"]) {
+        store.put(junk, path);
+      }
+      store.transaction.oncomplete = () => { opening.result.close(); done(); };
+    };
+  }));
+  await reloadPage(page);
+  assert.equal(await size(), dataSize);
+  await page.keyboard.press("Shift");
+  await waitScreen(page, "panel FILE");
+  await press(page, "z");
+  await waitScreen(page, `as-played ${played} FILE`);
+  assert.ok(log.includes("Saved game continued."), "the log does not say the game was continued");
+  assert.equal(await page.evaluate(() => document.getElementById("notice").textContent), "");
+  await page.close();
+});
+
+// The browser refuses its storage from the start, or each write to it: the game plays on, and
+// says so once, on the page and in the log.
+const refusals = [
+  ["no IndexedDB at all", () => {
+    Object.defineProperty(window, "indexedDB", { value: undefined, configurable: true });
+  }],
+  ["IndexedDB refused (private mode)", () => {
+    IDBFactory.prototype.open = () => {
+      throw new DOMException("The user denied permission to access the database.", "SecurityError");
+    };
+  }],
+  ["every write refused at once (a full quota)", () => {
+    IDBObjectStore.prototype.put = () => {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+  }],
+  ["every write's transaction aborted later", () => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      const request = put.apply(this, args);
+      this.transaction.abort();
+      return request;
+    };
+  }],
+];
+for (const [what, setUp] of refusals) {
+  test(`${what}: the game plays and says once that it cannot keep its games`, async () => {
+    const { page, log } = await startToTitle({ setUp });
+    await startHumanGame(page);
+    // Tab ends the turn: the next turn's start is saved, the second try at least.
+    await press(page, "Tab");
+    await waitScreen(page, "panel FILE");
+    const said = log.filter((line) => line.includes("does not keep saved games"));
+    assert.equal(said.length, 1, `said ${said.length} times: ${said.join(" / ")}`);
+    const notice = await page.evaluate(() => document.getElementById("notice").textContent);
+    assert.equal(notice, said[0]);
+    await page.close();
+  });
+}

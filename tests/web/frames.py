@@ -3,6 +3,10 @@ own checks (tests/scripts/e2elib). One request a line on standard input, one ans
 standard output: "ok", or what is wrong.
 
   title CHOICE FILE | credits FILE | panel FILE | board SEED FILE
+  board-view FILE   (the board with no panel over it)
+  dark-unit FILE    (the answer: "COL ROW" of the Dark unit nearest the cursor's start)
+  cursor COL ROW FILE | selected COL ROW FILE
+  as-played PLAYED FILE   (the board and the status line as in the frame PLAYED)
   data-files        (the answer: the catalogue's files and messages as JSON)
 
 FILE holds 320 x 240 pixels as RGB bytes. The process lives as long as the test does, so that
@@ -16,10 +20,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 
 from PIL import Image  # noqa: E402
 
-from e2elib.board import describe_board, read_board  # noqa: E402
+from e2elib.board import describe_board, find_cursor, read_board  # noqa: E402
 from e2elib.catalogue import data_files  # noqa: E402
-from e2elib.pages import check_credits_page, check_title_page, panel_shown  # noqa: E402
-from e2elib.pictures import Pictures, canonical  # noqa: E402
+from e2elib.pages import (check_board_view, check_credits_page, check_title_page,  # noqa: E402
+                          panel_shown)
+from e2elib.pictures import COLOUR_SELECTED, Pictures, canonical, differing_pixels  # noqa: E402
+from e2elib.scenarios.humans import side_of  # noqa: E402
+from e2elib.scenarios.saves import BOARD_BOX  # noqa: E402
+
+# Where the cursor starts on a new board.
+CURSOR_START = (10, 6)
 
 
 def frame(path):
@@ -50,6 +60,29 @@ def judge(request, source, pictures):
         return check_credits_page(frame(words[1]), pictures) or 'ok'
     if kind == 'panel':
         return 'ok' if panel_shown(frame(words[1])) else 'no panel'
+    if kind == 'board-view':
+        shot = frame(words[1])
+        return 'a panel shows' if panel_shown(shot) else check_board_view(shot) or 'ok'
+    if kind == 'dark-unit':
+        board = read_board(frame(words[1]), pictures)
+        dark = min((square for square, (_, unit, _) in board.items()
+                    if unit is not None and side_of(unit) == 0),
+                   key=lambda q: (abs(q[0] - CURSOR_START[0]) + abs(q[1] - CURSOR_START[1]), q))
+        return '%d %d' % dark
+    if kind == 'cursor':
+        square = (int(words[1]), int(words[2]))
+        seen, _ = find_cursor(frame(words[3]), pictures, square)
+        return 'ok' if seen == square else 'the cursor is at %s' % (seen,)
+    if kind == 'selected':
+        square = (int(words[1]), int(words[2]))
+        shot = frame(words[3])
+        how = read_board(shot, pictures)[square][2]
+        if 'selected' not in how or shot.getpixel((319, 239)) != COLOUR_SELECTED:
+            return 'the unit at %s is %s' % (square, how)
+        return 'ok'
+    if kind == 'as-played':
+        differing = differing_pixels(frame(words[2]), frame(words[1]), BOARD_BOX)
+        return 'ok' if differing == 0 else '%d pixels differ from the board played' % differing
     if kind == 'board':
         shown = [line.rstrip() for line in describe_board(read_board(frame(words[2]), pictures))
                  .split('\n')]
