@@ -36,9 +36,10 @@ void toggle_fullscreen();
 void redraw_exposed_window();
 // Shows the game buffer, scaled as the mode wants, unless it is what was last presented.
 void present_frame();
-// Waits until the window's connection to the X server has something to read or ms have passed,
-// and returns true; returns false at once where events come no such way (SDL's dummy driver,
-// Windows, the handheld's frame buffer), and the caller sleeps instead.
+// Waits until the window's connection to the X server has something to read (in the browser:
+// until the page's next key or mouse event) or ms have passed, and returns true; returns false at
+// once where events come no such way (SDL's dummy driver, Windows, the handheld's frame buffer),
+// and the caller sleeps instead.
 bool wait_for_window_input(Uint32 ms);
 // What the window shows: its scale and whether it is full screen (for tests and benchmarks).
 int shown_scale();
