@@ -45,6 +45,7 @@ bool page_events = false;
 
 // Ends at the page's next key or mouse event, just after SDL's own handlers have queued it, or
 // after ms. Under ASYNCIFY the program's stack unwinds meanwhile and the tab rests.
+// clang-format off
 EM_ASYNC_JS(void, wait_for_page_event, (int ms), {
     await new Promise(function(wake) {
         var kinds = ['keydown', 'keyup', 'mousedown', 'mouseup'];
@@ -64,6 +65,7 @@ EM_ASYNC_JS(void, wait_for_page_event, (int ms), {
         kinds.forEach(function(kind) { window.addEventListener(kind, soon, true); });
     });
 });
+// clang-format on
 #endif
 
 // Looks up the connection the window's events come through, after every change of mode.
