@@ -44,16 +44,19 @@ Display* event_display = nullptr;
 bool page_events = false;
 
 // Ends at the page's next key or mouse event, just after SDL's own handlers have queued it, or
-// after ms. Under ASYNCIFY the program's stack unwinds meanwhile and the tab rests.
+// after ms. Under ASYNCIFY the program's stack unwinds meanwhile and the tab rests (the link names
+// this function among ASYNCIFY's imports). The program wakes as from emscripten's own sleep,
+// through its user callback, which ends the page's runtime once main has returned and hands on
+// an exit made meanwhile.
 // clang-format off
-EM_ASYNC_JS(void, wait_for_page_event, (int ms), {
-    await new Promise(function(wake) {
+EM_JS(void, wait_for_page_event, (int ms), {
+    Asyncify.handleSleep(function(wakeUp) {
         var kinds = ['keydown', 'keyup', 'mousedown', 'mouseup'];
         var timer;
         function end() {
             clearTimeout(timer);
             kinds.forEach(function(kind) { window.removeEventListener(kind, soon, true); });
-            wake();
+            callUserCallback(wakeUp);
         }
         // Heard before SDL's handlers (this one listens in the capture phase): the wait ends
         // once they have run.

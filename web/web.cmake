@@ -10,6 +10,8 @@
 set_target_properties(corvanth PROPERTIES SUFFIX ".js")
 target_link_options(corvanth PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sAUTO_JS_LIBRARIES=0
+  # The rest until the page's next event (platform/window.cpp) unwinds as a sleep does.
+  -sASYNCIFY_IMPORTS=wait_for_page_event
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   # SDL 2's sound calls two functions of emscripten's library from its JavaScript, which are
   # linked only when named (library-functions.json; a file, since make would mangle their "$").
