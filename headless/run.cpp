@@ -15,6 +15,7 @@
 #include "headless/report.h"
 #include "headless/script.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/stop.h"
 #include "resources/sound.h"
 
@@ -31,9 +32,22 @@ void use_headless_sources(unsigned seed) {
     install_sources(headless_sources);
 }
 
+namespace {
+
+#if defined(__EMSCRIPTEN__)
+// SDL's dummy sound driver plays from a thread of its own, and WebAssembly here has no threads:
+// the browser's driver, which Web Audio calls back, is the one that opens (under node, Web
+// Audio's silent stand-in of web/node-library.js, which never asks for a sound).
+constexpr const char* headless_audio_driver = "emscripten";
+#else
+constexpr const char* headless_audio_driver = "dummy";
+#endif
+
+} // namespace
+
 void use_headless_drivers(bool force) {
     setenv("SDL_VIDEODRIVER", "dummy", force ? 1 : 0);
-    setenv("SDL_AUDIODRIVER", "dummy", force ? 1 : 0);
+    setenv("SDL_AUDIODRIVER", headless_audio_driver, force ? 1 : 0);
 }
 
 std::string enter_run_directory(const headless_options& options) {
@@ -76,6 +90,9 @@ std::string open_headless_run(const headless_options& options) {
     std::string directory = enter_run_directory(options);
     use_headless_sources(options.seed);
     saving_enabled = options.saving;
+    // The log goes to the run's directory, where remove_run_directory takes it away; a replay
+    // prints its text on standard output, which must not carry the log.
+    log_to_stdout = false;
     // Each run in a process starts as a fresh program would, whatever the run before it left.
     clear_input();
     cursor_col = 0;

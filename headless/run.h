@@ -34,7 +34,8 @@ extern const source_table headless_sources;
 // Installs headless_sources afresh: the clock at 0, the script empty and no poll done, the seed
 // given, no draw counted, no stop asked for, and no saving.
 void use_headless_sources(unsigned seed);
-// SDL's dummy video and audio drivers (unless the environment names others and force is false).
+// SDL's dummy video and audio drivers (unless the environment names others and force is false);
+// in WebAssembly, which has no threads for the dummy audio driver, the browser's audio driver.
 void use_headless_drivers(bool force = false);
 // Makes a fresh temporary directory (under $TMPDIR, else /tmp) that links Data/ as the options
 // say, and changes into it. Returns its path, or "" after reporting a failure.

@@ -7,6 +7,11 @@
 #include "platform/text.h"
 
 FILE* logfile = nullptr;
+#if defined(__EMSCRIPTEN__)
+bool log_to_stdout = true;
+#else
+bool log_to_stdout = false;
+#endif
 
 namespace {
 
@@ -73,14 +78,7 @@ int register_shutdown(shutdown_fn function) {
 // A log still open from before is closed first, so its handle is not lost.
 int open_logfile(const char* name) {
     close_logfile();
-#if defined(__EMSCRIPTEN__)
-    // In the browser the log is the console's (standard output): a page's files are out of the
-    // player's reach.
-    (void)name;
-    logfile = stdout;
-#else
-    logfile = std::fopen(name, "w");
-#endif
+    logfile = log_to_stdout ? stdout : std::fopen(name, "w");
     return logfile != nullptr ? 0 : -1;
 }
 

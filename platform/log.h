@@ -9,6 +9,11 @@
 constexpr const char* game_version = "0.1";
 
 extern FILE* logfile;
+// Where open_logfile sends the log: standard output instead of the file it names. The browser's
+// page logs there, since its files are out of the player's reach and standard output is the
+// console; every other program, and every headless run (also in WebAssembly under node, whose
+// files are the host's), writes the file.
+extern bool log_to_stdout;
 
 int open_logfile(const char* name);
 int log_header();

@@ -10,6 +10,8 @@
 set_target_properties(corvanth PROPERTIES SUFFIX ".js")
 target_link_options(corvanth PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sAUTO_JS_LIBRARIES=0
+  # The rest until the page's next event (platform/window.cpp) unwinds as a sleep does.
+  -sASYNCIFY_IMPORTS=wait_for_page_event
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   # SDL 2's sound calls two functions of emscripten's library from its JavaScript, which are
   # linked only when named (library-functions.json; a file, since make would mangle their "$").
@@ -42,8 +44,16 @@ if(TARGET corvanth-replay)
   set_target_properties(corvanth-replay PROPERTIES SUFFIX ".js")
   # The .wasm is read from the disk and compiled at once: newer nodes have a fetch that the loader
   # would try on a file's path.
+  # node-library.js gives what SDL 2 asks of the page, as a tool of the host needs it: no
+  # gamepads, a silent Web Audio, the process's environment (node-library-functions.json: the
+  # names its sound driver's JavaScript uses, linked only when named).
   target_link_options(corvanth-replay PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node
-                      -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+    -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+    --js-library ${CMAKE_SOURCE_DIR}/web/node-library.js
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/node-library-functions.json)
+  set_property(TARGET corvanth-replay APPEND PROPERTY LINK_DEPENDS
+               ${CMAKE_SOURCE_DIR}/web/node-library.js
+               ${CMAKE_SOURCE_DIR}/web/node-library-functions.json)
   set(replay_starter ${CMAKE_BINARY_DIR}/tools/replay/corvanth-replay)
   file(WRITE ${replay_starter} "#!/bin/sh\nexec node \"$(dirname \"$0\")/corvanth-replay.js\" \"$@\"\n")
   file(CHMOD ${replay_starter} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
