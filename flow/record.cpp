@@ -130,6 +130,7 @@ void write_pending() {
     }
     std::fwrite(rec.pending.data(), 1, rec.pending.size(), rec.file);
     std::fflush(rec.file);
+    keep_file(rec.path);
     rec.pending.clear();
 }
 

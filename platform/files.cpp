@@ -197,6 +197,11 @@ bool move_file(const std::string& path, const std::string& aside) {
     return true;
 }
 
+void keep_file(const std::string& path) {
+    check_storage();
+    keep_changed(path);
+}
+
 bool remove_file(const std::string& path) {
     check_storage();
     if (std::remove(path.c_str()) == 0) {

@@ -38,6 +38,9 @@ read_result read_file_bounded(const std::string& path, std::size_t limit, std::s
 
 // Moves path to aside, replacing what was there. Returns whether it moved.
 bool move_file(const std::string& path, const std::string& aside);
+// After a file written in place has grown (a recording, flushed as its game goes): in the browser
+// it is put into the browser's storage as it now stands; elsewhere the system already has it.
+void keep_file(const std::string& path);
 // Removes path; a missing file is no failure.
 bool remove_file(const std::string& path);
 bool file_exists(const std::string& path);
