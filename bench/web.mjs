@@ -6,13 +6,13 @@
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync,
          writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { dirname, extname, join, normalize, resolve } from "node:path";
-import { createInterface } from "node:readline";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
+
+import { servePage, startJudge } from "../tests/web/serving.mjs";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(source, "tests", "web", "package.json"));
@@ -43,33 +43,10 @@ const pad = (text, width) => String(text).padEnd(width);
 
 // --- The page, served as the browser tests serve it -----------------------------------------
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream" };
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-  const file = join(options.page, path === "/" ? "index.html" : path);
-  try {
-    const body = readFileSync(file);
-    response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
-    response.end(body);
-  } catch {
-    response.writeHead(404);
-    response.end();
-  }
-});
-const address = await new Promise((done) =>
-  server.listen(0, "127.0.0.1", () => done(`http://127.0.0.1:${server.address().port}/`)));
-
-// frames.py: one request a line, one answer a line.
-const judgeProcess = spawn("/usr/bin/python3", [join(source, "tests", "web", "frames.py"), source],
-                           { stdio: ["pipe", "pipe", "inherit"] });
-const answers = [];
-createInterface({ input: judgeProcess.stdout }).on("line", (line) => answers.shift()?.(line));
-const ask = (request) => new Promise((answer) => {
-  answers.push(answer);
-  judgeProcess.stdin.write(request + "\n");
-});
-await new Promise((answer) => answers.push(answer));
+const { server, address } = await servePage(options.page);
+const judge = startJudge(source);
+const ask = judge.ask;
+await judge.ready;
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CORVANTH_CHROMIUM ?? "/usr/bin/chromium",
@@ -448,7 +425,7 @@ try {
   await frameCost();
 } finally {
   await browser.close();
-  judgeProcess.kill();
+  judge.child.kill();
   server.close();
   rmSync(scratch, { recursive: true, force: true });
 }

@@ -4,16 +4,15 @@
 //
 //   CORVANTH_WEB_DIR=build/web node --test tests/web/browser.test.mjs
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { dirname, extname, join, normalize, resolve } from "node:path";
-import { createInterface } from "node:readline";
+import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import puppeteer from "puppeteer-core";
+
+import { servePage, startJudge } from "./serving.mjs";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const pageDir = resolve(process.env.CORVANTH_WEB_DIR ?? join(source, "build", "web"));
@@ -21,52 +20,12 @@ const pageDir = resolve(process.env.CORVANTH_WEB_DIR ?? join(source, "build", "w
 const screenTimeout = 60_000;
 const computerGameTimeout = 900_000;
 
-const types = {
-  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream",
-};
-
 let server, address, browser, judge, scratch;
-
-// The page's folder, as any static server gives it; a port of its own.
-function serve() {
-  return new Promise((done) => {
-    server = createServer((request, response) => {
-      const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-      const file = join(pageDir, path === "/" ? "index.html" : path);
-      try {
-        const body = readFileSync(file);
-        response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
-        response.end(body);
-      } catch {
-        response.writeHead(404);
-        response.end();
-      }
-    });
-    server.listen(0, "127.0.0.1", () => done(`http://127.0.0.1:${server.address().port}/`));
-  });
-}
-
-// frames.py, started once: one request a line, one answer a line.
-function startJudge() {
-  // Debian's Python, which has PIL (python3-pil), whatever else is first on the path.
-  const child = spawn("/usr/bin/python3", [join(source, "tests", "web", "frames.py"), source],
-                      { stdio: ["pipe", "pipe", "inherit"] });
-  const lines = createInterface({ input: child.stdout });
-  const waiting = [];
-  lines.on("line", (line) => waiting.shift()?.(line));
-  const ask = (request) => new Promise((answer) => {
-    waiting.push(answer);
-    child.stdin.write(request + "\n");
-  });
-  const ready = new Promise((answer) => waiting.push(answer));
-  return { child, ask, ready };
-}
 
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), "corvanth-web-"));
-  address = await serve();
-  judge = startJudge();
+  ({ server, address } = await servePage(pageDir));
+  judge = startJudge(source);
   assert.equal(await judge.ready, "ready");
   browser = await puppeteer.launch({
     executablePath: process.env.CORVANTH_CHROMIUM ?? "/usr/bin/chromium",
