@@ -50,10 +50,15 @@ void run_title_menu() {
             player_is_cpu[0] = choice_leave;
             done = true;
         }
-        // The last game again, without a band of its own among the options.
-        if (action_button == action_end && !done && !latest_recording().empty()) {
-            player_is_cpu[0] = choice_watch;
-            done = true;
+        // The last game again, without a band of its own among the options. With none recorded,
+        // the press is spent, so that the folder is not looked through again at every poll.
+        if (action_button == action_end && !done) {
+            if (latest_recording().empty()) {
+                action_button = action_none;
+            } else {
+                player_is_cpu[0] = choice_watch;
+                done = true;
+            }
         }
         if (action_button == action_confirm && !done) {
             done = confirm_option(menu_choice);
