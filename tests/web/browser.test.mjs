@@ -185,6 +185,10 @@ test("a seeded battlefield is the Linux program's, square for square", async () 
   // The seed is the time in seconds, as in the program; the replay catalogue holds seed 42's.
   const { page } = await startToTitle({ seconds: 42 });
   await chooseOption(page, 0);
+  // The board shows for a moment before the first turn's banner, too short to be sure of a frame
+  // on a busy machine: it is read once the banner has gone.
+  await waitScreen(page, "panel FILE");
+  await press(page, "z");
   await waitScreen(page, "board 42 FILE");
   await page.close();
 });
