@@ -105,11 +105,9 @@ class Scenario:
             shutil.rmtree(self.work, ignore_errors=True)
 
 
-def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP_TIMEOUT,
-                   **kwargs):
-    """Starts the program in a window; returns the run once the title page shows option 0."""
-    display = scenario.display(WINE_SCREEN if flavour == 'windows' else '320x240x16')
-    run = scenario.run(name, flavour, display=display, **kwargs)
+def wait_started(run, flavour, check_loading=False, timeout=STARTUP_TIMEOUT):
+    """Waits for a started run's start-up: its window found under wine, its sound listened to,
+    and start-up done."""
     run.wait_log('Starting up mixer', timeout)
     if flavour == 'windows':
         run.find_window()
@@ -119,6 +117,14 @@ def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP
     if run.fifo:
         run.start_listening()
     run.wait_log('startup_game done', timeout)
+
+
+def start_to_title(scenario, name, flavour, check_loading=False, timeout=STARTUP_TIMEOUT,
+                   **kwargs):
+    """Starts the program in a window; returns the run once the title page shows option 0."""
+    display = scenario.display(WINE_SCREEN if flavour == 'windows' else '320x240x16')
+    run = scenario.run(name, flavour, display=display, **kwargs)
+    wait_started(run, flavour, check_loading, timeout)
     run.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0), 'title page option 0',
                     timeout=timeout)
     run.focus()

@@ -7,10 +7,10 @@ import time
 
 from PIL import ImageChops
 
-from ..common import SCREEN_TIMEOUT, STARTUP_TIMEOUT, Failure
+from ..common import SCREEN_TIMEOUT, Failure
 from ..pages import panel_shown
 from ..pictures import differing_pixels
-from ..scenario import choose_option, leave_through_option_5, start_to_title
+from ..scenario import choose_option, leave_through_option_5, start_to_title, wait_started
 from .humans import Humans, side_of
 
 # The board and the status line under it: everything but the top bar's message, which a saved
@@ -61,12 +61,7 @@ def continue_saved_game(scenario, flavour, display, save_text, played):
     with open(os.path.join(again.dir, 'savegame.txt'), 'w', newline='') as f:
         f.write(save_text)
     again.start()
-    again.wait_log('Starting up mixer', STARTUP_TIMEOUT)
-    if flavour == 'windows':
-        again.find_window()
-    if again.fifo:
-        again.start_listening()
-    again.wait_log('startup_game done', STARTUP_TIMEOUT)
+    wait_started(again, flavour)
     panel = again.wait_screen(lambda s: None if panel_shown(s) else 'no panel',
                               'the saved game offered')
     scenario.keep(panel, 'saved game panel')

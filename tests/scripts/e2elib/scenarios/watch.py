@@ -12,7 +12,7 @@ import shutil
 from ..common import STARTUP_TIMEOUT, WINE_SCREEN, Failure
 from ..pages import check_title_page
 from ..pictures import count_differences, differing_pixels
-from ..scenario import choose_option, leave_through_option_5, start_to_title
+from ..scenario import choose_option, leave_through_option_5, start_to_title, wait_started
 from .humans import Humans, end_turn
 
 # Where the line "Recording 1x" is put over the picture.
@@ -89,12 +89,7 @@ def start_to_title_after_watching(scenario, flavour, recording):
         args = ('--watch', recording)
         display = scenario.display('320x240x16')
     run = scenario.run(flavour + '-watch', flavour, display=display, args=args)
-    run.wait_log('Starting up mixer', STARTUP_TIMEOUT)
-    if flavour == 'windows':
-        run.find_window()
-    if run.fifo:
-        run.start_listening()
-    run.wait_log('startup_game done', STARTUP_TIMEOUT)
+    wait_started(run, flavour)
     run.focus()
     run.wait_log('Watching the recording ' + args[-1], STARTUP_TIMEOUT)
     return run
