@@ -12,7 +12,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 
-import { servePage, startJudge } from "../tests/web/serving.mjs";
+import { launchChromium, servePage, startJudge } from "../tests/web/serving.mjs";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(source, "tests", "web", "package.json"));
@@ -48,14 +48,7 @@ const judge = startJudge(source);
 const ask = judge.ask;
 await judge.ready;
 
-const browser = await puppeteer.launch({
-  executablePath: process.env.CORVANTH_CHROMIUM ?? "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run",
-         `--user-data-dir=${join(scratch, "profile")}`,
-         "--autoplay-policy=no-user-gesture-required"],
-});
+const browser = await launchChromium(puppeteer, join(scratch, "profile"));
 
 // Put in place before the page's scripts: the clock at 42 s (the seed of the catalogue's
 // board-42), the moment the runtime is ready and the first key, and every frame handed to the

@@ -12,7 +12,7 @@ import { fileURLToPath } from "node:url";
 
 import puppeteer from "puppeteer-core";
 
-import { servePage, startJudge } from "./serving.mjs";
+import { launchChromium, servePage, startJudge } from "./serving.mjs";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const pageDir = resolve(process.env.CORVANTH_WEB_DIR ?? join(source, "build", "web"));
@@ -27,15 +27,7 @@ before(async () => {
   ({ server, address } = await servePage(pageDir));
   judge = startJudge(source);
   assert.equal(await judge.ready, "ready");
-  browser = await puppeteer.launch({
-    executablePath: process.env.CORVANTH_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run",
-           `--user-data-dir=${join(scratch, "profile")}`,
-           // The tests press keys through the protocol; sound must run without a real gesture.
-           "--autoplay-policy=no-user-gesture-required"],
-  });
+  browser = await launchChromium(puppeteer, join(scratch, "profile"));
 });
 
 after(async () => {

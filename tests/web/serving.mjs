@@ -48,3 +48,15 @@ export function startJudge(source) {
   const ready = new Promise((answer) => waiting.push(answer));
   return { child, ask, ready };
 }
+
+// Debian's chromium, headless, its profile in profileDir, with sound allowed without a real
+// gesture (keys come through the protocol).
+export function launchChromium(puppeteer, profileDir) {
+  return puppeteer.launch({
+    executablePath: process.env.CORVANTH_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run",
+           `--user-data-dir=${profileDir}`, "--autoplay-policy=no-user-gesture-required"],
+  });
+}
