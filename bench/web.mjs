@@ -12,7 +12,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 
-import { launchChromium, servePage, startJudge } from "../tests/web/serving.mjs";
+import { holdKey, launchChromium, servePage, startJudge } from "../tests/web/serving.mjs";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(source, "tests", "web", "package.json"));
@@ -102,10 +102,8 @@ async function waitScreen(page, request, { not = false } = {}) {
   }
 }
 
-async function press(page, key) {
-  await page.keyboard.down(key);
-  await sleep(80);
-  await page.keyboard.up(key);
+function press(page, key) {
+  return holdKey(page, key, null, screenTimeout);
 }
 
 async function openPage(context, width, height) {

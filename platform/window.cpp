@@ -55,6 +55,9 @@ EM_JS(void, wait_for_page_event, (int ms), {
         var timer;
         function end() {
             clearTimeout(timer);
+            // Counted for whoever drives the page: after two wakes from now the program has
+            // looked at its input at least once (every pass of its loops polls).
+            Module.corvanthWakes = (Module.corvanthWakes || 0) + 1;
             kinds.forEach(function(kind) { window.removeEventListener(kind, soon, true); });
             callUserCallback(wakeUp);
         }

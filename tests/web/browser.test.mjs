@@ -12,7 +12,7 @@ import { fileURLToPath } from "node:url";
 
 import puppeteer from "puppeteer-core";
 
-import { launchChromium, servePage, startJudge } from "./serving.mjs";
+import { holdKey, launchChromium, servePage, startJudge } from "./serving.mjs";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const pageDir = resolve(process.env.CORVANTH_WEB_DIR ?? join(source, "build", "web"));
@@ -118,17 +118,16 @@ async function waitScreen(page, request, timeout = screenTimeout) {
   assert.fail(`no ${request.split(" ")[0]} screen after ${timeout} ms: ${answer}`);
 }
 
-async function press(page, key) {
-  await page.keyboard.down(key);
-  await new Promise((wake) => setTimeout(wake, 80));
-  await page.keyboard.up(key);
+// Presses key and holds it until the screen shows `request` (as waitScreen), or without one
+// until the game has polled it.
+function press(page, key, request = null) {
+  return holdKey(page, key, request === null ? null : () => waitScreen(page, request), screenTimeout);
 }
 
 // From option 0 on the title page: (B) until the option shows, then (A).
 async function chooseOption(page, option) {
   for (let shown = 1; shown <= option; ++shown) {
-    await press(page, "x");
-    await waitScreen(page, `title ${shown} FILE`);
+    await press(page, "x", `title ${shown} FILE`);
   }
   await press(page, "z");
 }
@@ -155,16 +154,14 @@ test("the page starts on a key, shows the title page, its options and the credit
                                { timeout: screenTimeout }, scale);
   }
   for (let step = 1; step <= 6; ++step) {
-    await press(page, "x");
-    await waitScreen(page, `title ${step % 6} FILE`);
+    await press(page, "x", `title ${step % 6} FILE`);
   }
   // The arrow keys the game uses do not scroll the page.
   await press(page, "ArrowDown");
   assert.equal(await page.evaluate(() => window.scrollY), 0);
   await chooseOption(page, 4);
   await waitScreen(page, "credits FILE");
-  await press(page, "z");
-  await waitScreen(page, "title 0 FILE");
+  await press(page, "z", "title 0 FILE");
   await chooseOption(page, 5);
   const text = await endPage(page);
   assert.match(text, /The game has ended/);
@@ -254,11 +251,9 @@ async function selectUnit(page, [col, row]) {
     const dx = Math.sign(col - at[0]);
     const key = dx > 0 ? "ArrowRight" : dx < 0 ? "ArrowLeft" : row > at[1] ? "ArrowDown" : "ArrowUp";
     if (dx !== 0) at[0] += dx; else at[1] += Math.sign(row - at[1]);
-    await press(page, key);
-    await waitScreen(page, `cursor ${at[0]} ${at[1]} FILE`);
+    await press(page, key, `cursor ${at[0]} ${at[1]} FILE`);
   }
-  await press(page, "z");
-  await waitScreen(page, `selected ${col} ${row} FILE`);
+  await press(page, "z", `selected ${col} ${row} FILE`);
 }
 
 // The text of a file of the program's directory as the browser's storage holds it ("" when it
@@ -314,8 +309,7 @@ test("a game is kept in the browser's storage: after a reload its panel offers i
   assert.equal(await size(), dataSize);
   await page.keyboard.press("Shift");
   await waitScreen(page, "panel FILE");
-  await press(page, "z");
-  await waitScreen(page, `as-played ${played} FILE`);
+  await press(page, "z", `as-played ${played} FILE`);
   assert.ok(log.includes("Saved game continued."), "the log does not say the game was continued");
   assert.equal(await page.evaluate(() => document.getElementById("notice").textContent), "");
   await page.close();
@@ -351,8 +345,7 @@ for (const [what, setUp] of refusals) {
     const { page, log } = await startToTitle({ setUp });
     await startHumanGame(page);
     // Tab ends the turn: the next turn's start is saved, the second try at least.
-    await press(page, "Tab");
-    await waitScreen(page, "panel FILE");
+    await press(page, "Tab", "panel FILE");
     const said = log.filter((line) => line.includes("does not keep saved games"));
     assert.equal(said.length, 1, `said ${said.length} times: ${said.join(" / ")}`);
     const notice = await page.evaluate(() => document.getElementById("notice").textContent);

@@ -60,3 +60,25 @@ export function launchChromium(puppeteer, profileDir) {
            `--user-data-dir=${profileDir}`, "--autoplay-policy=no-user-gesture-required"],
   });
 }
+
+// Presses key on the page and holds it until `until()` resolves, or, without it, until the game
+// has woken twice from its rests and so has polled since the key went down (or has ended, and the
+// page shows so). Releasing a key clears the action its press set: a press that came and went
+// between two polls, as a short one does on a busy machine, would be lost. A panel closes on the
+// release, so its next screen is waited for after the press, not during it.
+export async function holdKey(page, key, until = null, timeout = 60_000) {
+  const woken = await page.evaluate(() => Module.corvanthWakes ?? 0);
+  await page.keyboard.down(key);
+  try {
+    if (until !== null) {
+      await until();
+    } else {
+      await page.waitForFunction(
+          (n) => (Module.corvanthWakes ?? 0) >= n + 2 ||
+                 !document.getElementById("end").classList.contains("hidden"),
+          { timeout }, woken);
+    }
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
