@@ -6,12 +6,12 @@ captured through SDL's disk audio driver.
 
     e2e.py SCENARIO BUILD_DIR SOURCE_DIR FLAVOUR... [--sdl=sdl12-compat]
 
-SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, saves, scale,
-startup, wine_faults, wine_saves or headless (the one that needs no X server); FLAVOUR is desktop (the program
-"corvanth"), handheld ("corvanth-handheld") or windows ("corvanth.exe", run by wine in a copy of
-the prefix that CORVANTH_WINE_PREFIX names, see wine.py). --sdl=sdl12-compat runs the programs on
-Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat, which newer
-systems ship in place of SDL 1.2), chosen at run time through the library path. When
+SCENARIO is title, volume, humans, computer, stop, faults, memcheck, package, saves, watch, scale,
+startup, wine_faults, wine_saves or headless (the one that needs no X server); FLAVOUR is desktop
+(the program "corvanth"), handheld ("corvanth-handheld") or windows ("corvanth.exe", run by wine
+in a copy of the prefix that CORVANTH_WINE_PREFIX names, see wine.py). --sdl=sdl12-compat runs the
+programs on Debian's sdl12-compat (SDL 1.2's interface over SDL 2, package libsdl1.2-compat, which
+newer systems ship in place of SDL 1.2), chosen at run time through the library path. When
 CORVANTH_EMULATOR is set (e.g. "qemu-arm -cpu arm926"), the programs are started through it.
 Exit status 0 when every check held, 1 when one failed (the run's directory, with screenshots and
 logs, is kept and named then), 77 when the programs or the data are not there to test.
