@@ -153,9 +153,14 @@ bool ends_with(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The end of the name of a game still being played.
+std::string playing_end() {
+    return std::string("_") + recording_playing + recording_suffix;
+}
+
 // A game left "playing" by a program that never got to its end was cut short.
 void mark_cut_short(const std::string& folder) {
-    std::string playing = std::string("_") + recording_playing + recording_suffix;
+    std::string playing = playing_end();
     for (const std::string& name : recordings_in(folder)) {
         if (ends_with(name, playing)) {
             std::string cut = name.substr(0, name.size() - playing.size()) + "_" +
@@ -165,15 +170,19 @@ void mark_cut_short(const std::string& folder) {
     }
 }
 
+// The length of a name's date and time, "YYYY-MM-DD_HH-MM-SS".
+constexpr std::size_t name_time_length = 19;
+
 // A name not taken yet: a game started within the same second as another is named a second
 // later, so that the names stay in the order the games were played.
 std::string free_path(const std::string& folder, std::time_t& started, const char* how) {
+    std::vector<std::string> names = recordings_in(folder);
     for (;;) {
-        std::string path = folder + "/" + recording_name(started, how);
-        bool taken = false;
-        for (const std::string& name : recordings_in(folder)) {
-            taken = taken || name.compare(0, 19, recording_name(started, how), 0, 19) == 0;
-        }
+        std::string name = recording_name(started, how);
+        bool taken = std::any_of(names.begin(), names.end(), [&name](const std::string& other) {
+            return other.compare(0, name_time_length, name, 0, name_time_length) == 0;
+        });
+        std::string path = folder + "/" + name;
         if (!taken && !file_exists(path)) {
             return path;
         }
@@ -183,15 +192,15 @@ std::string free_path(const std::string& folder, std::time_t& started, const cha
 
 const char* how_it_ended() {
     if (stop_requested != 0) {
-        return "stopped";
+        return ended_stopped;
     }
     if (winner == side_dark) {
-        return "dark-won";
+        return ended_dark_won;
     }
     if (winner == side_light) {
-        return "light-won";
+        return ended_light_won;
     }
-    return "left";
+    return ended_left;
 }
 
 void start_recording(int phase) {
@@ -350,7 +359,7 @@ std::vector<std::string> recordings_in(const std::string& folder) {
 
 void rotate_recordings(const std::string& folder) {
     std::vector<std::string> names = recordings_in(folder);
-    std::string playing = std::string("_") + recording_playing + recording_suffix;
+    std::string playing = playing_end();
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const std::string& name) { return ends_with(name, playing); }),
                 names.end());

@@ -18,6 +18,14 @@ constexpr const char* recording_suffix = ".rec";
 // was cut short (the program crashed or was killed).
 constexpr const char* recording_playing = "playing";
 constexpr const char* recording_cut_short = "cut-short";
+// How a recorded game ended, as its last line and its file name say: a side won, its players
+// left it (Escape), or its program was closed.
+constexpr const char* ended_dark_won = "dark-won";
+constexpr const char* ended_light_won = "light-won";
+constexpr const char* ended_left = "left";
+constexpr const char* ended_stopped = "stopped";
+constexpr const char* recording_endings[] = {ended_dark_won, ended_light_won, ended_left,
+                                             ended_stopped};
 // The folder keeps this many recordings and removes the oldest beyond.
 constexpr int recordings_kept = 20;
 

@@ -82,15 +82,16 @@ std::vector<std::string> words_of(const std::string& line) {
     return words;
 }
 
+// Decimal digits only, at most longest of them: no sign, no space, nothing a parser would skip.
+bool digits_only(const std::string& word, std::size_t longest) {
+    return !word.empty() && word.size() <= longest &&
+           word.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // A whole decimal number from low to high, nothing else.
 bool number(const std::string& word, long low, long high, long& value) {
-    if (word.empty() || word.size() > 19) {
+    if (!digits_only(word, 19)) {
         return false;
-    }
-    for (char c : word) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
     }
     long long parsed = std::strtoll(word.c_str(), nullptr, 10);
     if (parsed < low || parsed > high) {
@@ -102,8 +103,7 @@ bool number(const std::string& word, long low, long high, long& value) {
 
 // A board checksum: 32 bits, more than a long holds on a 32-bit machine (the handheld).
 bool checksum_number(const std::string& word, unsigned long& value) {
-    if (word.empty() || word.size() > 10 ||
-        word.find_first_not_of("0123456789") != std::string::npos) {
+    if (!digits_only(word, 10)) {
         return false;
     }
     unsigned long long parsed = std::strtoull(word.c_str(), nullptr, 10);
@@ -155,7 +155,7 @@ bool event_from(const std::string& word, SDL_Event& event) {
 }
 
 bool known_end(const std::string& how) {
-    for (const char* known : {"dark-won", "light-won", "left", "stopped"}) {
+    for (const char* known : recording_endings) {
         if (how == known) {
             return true;
         }
@@ -355,8 +355,9 @@ struct player {
 
 player play;
 
-// Every field back to its start; the recording's game state goes through clear() so that no
-// temporary of the whole struct is made.
+// Every field back to its start, one by one: the start state is the reading's to fill. A
+// temporary of the whole struct (play = player{}) draws a false "may be used uninitialized"
+// from GCC 12 at -O2, which the warnings as errors would refuse.
 void reset_player() {
     play.rec.events.clear();
     play.rec.groups.clear();
@@ -507,7 +508,7 @@ void open_poll() {
     // A game its players left ends with the input that left it: held back until the viewer
     // leaves too, so that its last picture stays on the screen.
     bool leaving_input =
-        group_due && play.next_group + 1 == rec.groups.size() && rec.ended && rec.how == "left";
+        group_due && play.next_group + 1 == rec.groups.size() && rec.ended && rec.how == ended_left;
     if (!play.leaving && !play.at_end && leaving_input) {
         play.at_end = true;
     } else if (!play.leaving && !play.at_end && group_due) {
@@ -518,7 +519,7 @@ void open_poll() {
         add_group(play.next_group++);
     } else if (!play.leaving && !play.at_end && play.next_group == rec.groups.size() && rec.ended &&
                play.polls > rec.end_polls) {
-        stop_watching(rec.how == "stopped"
+        stop_watching(rec.how == ended_stopped
                           ? "The recorded game was stopped here, when its program was closed."
                           : "This recording does not match this program: its game ended here, "
                             "this one goes on.");
