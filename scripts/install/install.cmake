@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix, and the Debian package `cpack -G DEB` makes of
 # it: the desktop program, its Data/, the launcher that runs it from the player's own directory,
-# the menu entry with its icons, and the manual page.
+# the menu entry with its icons, what software centres show of it (AppStream), and the manual page.
 include(GNUInstallDirs)
 
 set(CORVANTH_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/corvanth)
@@ -18,6 +18,15 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/Data/ DESTINATION ${CORVANTH_DATA_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/corvanth DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/corvanth.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# What software centres show beside the menu entry. Its screenshots are the README's pictures
+# under the project's web address, which whoever publishes the game sets; .invalid is a name that
+# never resolves, so that an unpublished build points nowhere rather than somewhere wrong.
+set(CORVANTH_HOMEPAGE "https://corvanth.invalid" CACHE STRING
+    "The project's web address, for the AppStream metainfo (its screenshots lie under docs/)")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/corvanth.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/launcher/corvanth.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/launcher/corvanth.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The type of a recorded game, which the menu entry opens (%f).
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/corvanth-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME corvanth.xml)

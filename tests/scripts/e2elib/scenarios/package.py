@@ -56,8 +56,8 @@ def check_package_control(deb):
 
 
 def check_installed_tree(scenario, usr):
-    """Launcher, program, Data/ as in the source tree, the menu entry, the icons and the manual
-    page, where a Debian system looks for them."""
+    """Launcher, program, Data/ as in the source tree, the menu entry, its metainfo, the icons and
+    the manual page, where a Debian system looks for them."""
     for path in ('bin/corvanth', 'libexec/corvanth/corvanth'):
         if not os.access(os.path.join(usr, path), os.X_OK):
             raise Failure('no program at usr/%s' % path)
@@ -74,6 +74,12 @@ def check_installed_tree(scenario, usr):
                  'MimeType=application/x-corvanth-recording;'):
         if line not in lines:
             raise Failure('the menu entry lacks "%s"' % line)
+    # What software centres show of it: the metainfo the build made, which the metainfo test
+    # validates, where AppStream looks for it.
+    metainfo = os.path.join(usr, 'share/metainfo/corvanth.metainfo.xml')
+    if not os.path.isfile(metainfo) or not same_bytes(
+            metainfo, os.path.join(scenario.build, 'launcher/corvanth.metainfo.xml')):
+        raise Failure('no metainfo of this build at usr/share/metainfo/corvanth.metainfo.xml')
     # Recordings open with the game from the file manager: their type, by the name's end.
     mime = os.path.join(usr, 'share/mime/packages/corvanth.xml')
     with open(mime) as f:
