@@ -12,9 +12,10 @@
 #include <sys/select.h>
 #endif
 
-#include "platform/draw.h"
 #include "platform/log.h"
 
+SDL_Surface* screen_surface = nullptr;
+SDL_Surface* back_buffer = nullptr;
 int requested_scale = 0;
 bool requested_fullscreen = false;
 
@@ -232,7 +233,7 @@ void toggle_fullscreen() {
         if (own == nullptr) {
             return;
         }
-        copy_region(screen_surface, own, 0, 0, 0, 0, screen_width, screen_height);
+        SDL_BlitSurface(screen_surface, nullptr, own, nullptr);
         back_buffer = own;
     }
     if (!set_mode(!fullscreen) && !set_mode(fullscreen)) {

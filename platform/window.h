@@ -9,6 +9,18 @@
 
 #include "platform/build.h"
 
+// The flags every surface of the build is made with, and the screen's size.
+constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
+constexpr int screen_width = 320;
+constexpr int screen_height = 240;
+
+// The video surface that open_video_mode sets; every colour is mapped with its format.
+extern SDL_Surface* screen_surface;
+// The 320 x 240 surface all game drawing goes to, which present_frame shows. The handheld
+// flavour and a scaled or full-screen desktop window have it apart from the screen (start-up
+// makes the handheld's); the desktop flavour's window at scale 1 is the screen itself.
+extern SDL_Surface* back_buffer;
+
 // The scales `--scale` accepts.
 constexpr int smallest_scale = 1;
 constexpr int largest_scale = 8;
