@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include "platform/build.h"
+// The rests on the window's connection come with the window.
+#include "platform/window_wait.h"
 
 // The flags every surface of the build is made with, and the screen's size.
 constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
@@ -52,11 +54,6 @@ void present_frame();
 // that the game's picture stays its own; nullptr for nothing. A watched recording says so here.
 using frame_overlay_fn = void (*)(bool put_on);
 extern frame_overlay_fn frame_overlay;
-// Waits until the window's connection to the X server has something to read (in the browser:
-// until the page's next key or mouse event) or ms have passed, and returns true; returns false at
-// once where events come no such way (SDL's dummy driver, Windows, the handheld's frame buffer),
-// and the caller sleeps instead.
-bool wait_for_window_input(Uint32 ms);
 // What the window shows: its scale and whether it is full screen (for tests and benchmarks).
 int shown_scale();
 bool shown_fullscreen();
