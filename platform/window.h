@@ -1,8 +1,8 @@
-// The video mode and presenting frames. The game draws every frame into its 320 x 240 buffer
-// (`back_buffer`); the desktop flavour shows it in a window at a whole-number scale, every game
-// pixel an n x n block, or full screen at the largest whole scale with black around it. A frame
-// identical to the one last presented is not presented again, so that a waiting program costs
-// next to nothing.
+// The video mode, the screen and the game's buffer, and presenting frames. The game draws every
+// frame into its 320 x 240 buffer (`back_buffer`, through platform/draw.h); the desktop flavour
+// shows it in a window at a whole-number scale, every game pixel an n x n block, or full screen at
+// the largest whole scale with black around it. A frame identical to the one last presented is not
+// presented again, so that a waiting program costs next to nothing.
 #pragma once
 
 #include <SDL.h>
