@@ -5,6 +5,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/notice.h"
 #include "platform/random.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -95,6 +96,7 @@ void release_buffers() {
 void startup_game() {
     register_shutdown(shutdown_game);
     volume_handler = change_volume;
+    fatal_notice = show_fatal_notice;
     open_logfile("logfile.txt");
     log_header();
     log_line("Randomize");

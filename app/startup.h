@@ -2,8 +2,8 @@
 // every resource of "Data/".
 #pragma once
 
-// Hands shutdown_game to the fatal path and change_volume to the volume keys first; returns
-// with everything loaded, or ends the program through exit_with_error.
+// Hands shutdown_game and the handheld's notice to the fatal path and change_volume to the volume
+// keys first; returns with everything loaded, or ends the program through exit_with_error.
 void startup_game();
 // Releases whatever is loaded, from any partial state, and closes the log last.
 void shutdown_game();

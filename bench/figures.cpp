@@ -30,6 +30,7 @@
 #include "flow/turn.h"
 #include "battle/game_text.h"
 #include "platform/files.h"
+#include "platform/library_rand.h"
 #include "platform/random.h"
 #include "battle/view.h"
 #include "bench/support.h"

@@ -1,5 +1,6 @@
 #include "headless/draws.h"
 
+#include "platform/library_rand.h"
 #include "platform/random.h"
 #include "platform/sources.h"
 

@@ -2,8 +2,6 @@
 
 #include <SDL_image.h>
 
-SDL_Surface* screen_surface = nullptr;
-SDL_Surface* back_buffer = nullptr;
 SDL_Surface* tile_sheet = nullptr;
 
 namespace {

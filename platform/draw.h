@@ -1,5 +1,6 @@
-// Colours, rectangles, pixels, region copies and presenting a frame: the drawing half of the
-// al2sdl layer. Every drawing routine of the game goes through these.
+// Colours, rectangles, pixels and region copies on the window's surfaces: the drawing half of the
+// al2sdl layer. Every drawing routine of the game goes through these; the window (platform/
+// window.h, included here for its users) makes the surfaces and presents the finished frame.
 #pragma once
 
 #include <SDL.h>
@@ -31,17 +32,6 @@ constexpr int tile_sheet_y(int n) {
     return (n % 4) * tile_size;
 }
 
-// The flags every surface of the build is made with, and the screen's size.
-constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
-constexpr int screen_width = 320;
-constexpr int screen_height = 240;
-
-// The video surface that start-up sets; every colour is mapped with its format.
-extern SDL_Surface* screen_surface;
-// The 320 x 240 surface all game drawing goes to, which present_frame shows (platform/window.h).
-// The handheld flavour and a scaled or full-screen desktop window have it apart from the screen;
-// the desktop flavour's window at scale 1 is the screen itself.
-extern SDL_Surface* back_buffer;
 // "Data/tiles.bmp", converted to the screen's format and keyed.
 extern SDL_Surface* tile_sheet;
 

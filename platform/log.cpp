@@ -3,10 +3,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "platform/draw.h"
-#include "platform/text.h"
-
 FILE* logfile = nullptr;
+fatal_notice_fn fatal_notice = nullptr;
 #if defined(__EMSCRIPTEN__)
 bool log_to_stdout = true;
 #else
@@ -23,7 +21,6 @@ constexpr const char* release_date = "21.01.08";
 constexpr const char* game_authors = "Tobrin. SDL GP2X adaption by Vessany";
 
 constexpr std::size_t overrun_capacity = 120;
-constexpr int notice_repeats = 5;
 
 // The file is written directly, with no buffer of the game's own in between.
 int write_formatted(const char* format, va_list arguments, bool line_end) {
@@ -36,22 +33,6 @@ int write_formatted(const char* format, va_list arguments, bool line_end) {
     }
     std::fflush(logfile);
     return written;
-}
-
-// Straight onto the screen surface: back_buffer may not exist yet, and a notice must not wait
-// for a frame to be presented.
-void show_fatal_notice() {
-    SDL_Rect whole{0, 0, screen_width, screen_height};
-    for (int shown = 0; shown < notice_repeats; ++shown) {
-        if (game_font != nullptr) {
-            SDL_FillRect(screen_surface, &whole, SDL_MapRGB(screen_surface->format, 0, 0, 0));
-            draw_text(screen_surface, nullptr, "CRITICAL ERROR. CHECK LOGFILE!", 0, 0,
-                      SDL_MapRGB(screen_surface->format, 255, 0, 0), -1);
-        } else {
-            SDL_FillRect(screen_surface, &whole, SDL_MapRGB(screen_surface->format, 255, 0, 0));
-        }
-        SDL_Flip(screen_surface);
-    }
 }
 
 void run_shutdown_functions() {
@@ -126,8 +107,8 @@ void exit_with_error(const char* format, ...) {
         write_formatted(format, arguments, true);
         va_end(arguments);
         log_line("--controlled exit due to error--");
-        if (handheld_build && screen_surface != nullptr) {
-            show_fatal_notice();
+        if (handheld_build && fatal_notice != nullptr) {
+            fatal_notice();
         }
     }
     run_shutdown_functions();

@@ -27,7 +27,13 @@ int close_logfile();
 using shutdown_fn = void (*)();
 constexpr int shutdown_capacity = 8;
 int register_shutdown(shutdown_fn function);
-// Logs the message, runs the registered shut-down and ends the process with status 1.
+// What the handheld shows on its screen when the program ends on a fatal error: drawing it is the
+// business of the layers above (platform/notice.h), which hand it in at start-up. nullptr for
+// nothing.
+using fatal_notice_fn = void (*)();
+extern fatal_notice_fn fatal_notice;
+// Logs the message, shows the handheld's notice (when a log is open), runs the registered
+// shut-down and ends the process with status 1.
 [[noreturn]] void exit_with_error(const char* format, ...) CORVANTH_PRINTF(1, 2);
 // Logs where the overrun happened and runs the registered shut-down; the process goes on.
 void report_bounds_overrun(const char* array_name, int index, int line, const char* file_name);

@@ -1,8 +1,6 @@
 // Every random decision of the game draws from here, in the order the rules make them.
 #pragma once
 
-#include <cstdint>
-
 // Every draw of the game goes through draw_random and every seeding through seed_random; the
 // values come from the installed sources (platform/sources.h): the C library's rand, seeded once
 // per run with the time, in the program.
@@ -26,21 +24,3 @@ constexpr const char* random_generator = "msvcrt-rand";
 #else
 constexpr const char* random_generator = "glibc-rand";
 #endif
-
-// The C library's rand and srand as the game uses them. In the browser, whose C library has
-// another rand, they follow glibc's sequence, so that a seed gives the same battlefields there
-// as on Linux.
-int library_rand();
-void library_srand(unsigned seed);
-// library_srand(seed) followed by draws calls of library_rand, without the calls.
-void library_restore(unsigned seed, long draws);
-
-// glibc's rand and srand (its additive feedback generator, random_r's TYPE_3), with no state
-// shared with the C library's.
-int glibc_rand();
-void glibc_srand(unsigned seed);
-// Moves glibc's generator on by draws draws at once.
-void glibc_advance(long draws);
-
-// Where Windows' C library's rand stands after seeding with seed and drawing draws times.
-std::uint32_t msvcrt_state_after(unsigned seed, long draws);

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/random.h"
+#include "platform/library_rand.h"
 
 namespace {
 

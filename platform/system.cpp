@@ -5,7 +5,7 @@
 #include "platform/build.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/draw.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -1,13 +1,27 @@
-// The video mode and presenting frames. The game draws every frame into its 320 x 240 buffer
-// (`back_buffer`); the desktop flavour shows it in a window at a whole-number scale, every game
-// pixel an n x n block, or full screen at the largest whole scale with black around it. A frame
-// identical to the one last presented is not presented again, so that a waiting program costs
-// next to nothing.
+// The video mode, the screen and the game's buffer, and presenting frames. The game draws every
+// frame into its 320 x 240 buffer (`back_buffer`, through platform/draw.h); the desktop flavour
+// shows it in a window at a whole-number scale, every game pixel an n x n block, or full screen at
+// the largest whole scale with black around it. A frame identical to the one last presented is not
+// presented again, so that a waiting program costs next to nothing.
 #pragma once
 
 #include <SDL.h>
 
 #include "platform/build.h"
+// The rests on the window's connection come with the window.
+#include "platform/window_wait.h"
+
+// The flags every surface of the build is made with, and the screen's size.
+constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
+constexpr int screen_width = 320;
+constexpr int screen_height = 240;
+
+// The video surface that open_video_mode sets; every colour is mapped with its format.
+extern SDL_Surface* screen_surface;
+// The 320 x 240 surface all game drawing goes to, which present_frame shows. The handheld
+// flavour and a scaled or full-screen desktop window have it apart from the screen (start-up
+// makes the handheld's); the desktop flavour's window at scale 1 is the screen itself.
+extern SDL_Surface* back_buffer;
 
 // The scales `--scale` accepts.
 constexpr int smallest_scale = 1;
@@ -40,11 +54,6 @@ void present_frame();
 // that the game's picture stays its own; nullptr for nothing. A watched recording says so here.
 using frame_overlay_fn = void (*)(bool put_on);
 extern frame_overlay_fn frame_overlay;
-// Waits until the window's connection to the X server has something to read (in the browser:
-// until the page's next key or mouse event) or ms have passed, and returns true; returns false at
-// once where events come no such way (SDL's dummy driver, Windows, the handheld's frame buffer),
-// and the caller sleeps instead.
-bool wait_for_window_input(Uint32 ms);
 // What the window shows: its scale and whether it is full screen (for tests and benchmarks).
 int shown_scale();
 bool shown_fullscreen();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/library_rand.h"
 #include "platform/random.h"
 #include "platform/sources.h"
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "platform/window.h"
+#include "platform/window_wait.h"
 #include "tests/support/harness.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)

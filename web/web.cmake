@@ -10,7 +10,7 @@
 set_target_properties(corvanth PROPERTIES SUFFIX ".js")
 target_link_options(corvanth PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sAUTO_JS_LIBRARIES=0
-  # The rest until the page's next event (platform/window.cpp) unwinds as a sleep does.
+  # The rest until the page's next event (platform/window_wait.cpp) unwinds as a sleep does.
   -sASYNCIFY_IMPORTS=wait_for_page_event
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   # SDL 2's sound calls two functions of emscripten's library from its JavaScript, which are

@@ -12,23 +12,37 @@
 # A file includes only headers of its own folder and of folders below it: never one above, and
 # never one beside it on the same level. SDL's headers are included by platform/ alone, but for
 # the few headers whose interface is made of SDL's types and main, which SDL renames on Windows.
-# The check is first tried on a small tree with known faults, so that it is seen to find them.
+#
+# The modules read as levels too, inside a folder as across folders. A module is a header with its
+# source (name.h and name.cpp); it depends on another when either file includes the other's
+# header. No module depends on itself through others: a circle is printed for each knot of
+# modules that do.
+#
+# Each check is first tried on a small tree with known faults, so that it is seen to find them.
 #   test_layers.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
+# Sorted by bytes, so that the circle printed for a knot is the same everywhere.
+export LC_ALL=C
 source=$(cd "$2" && pwd)
 
 levels='platform=0 resources=1 battle=2 ai=3 screens=3 flow=4 app=5 headless=6'
 sdl_allowed='resources/catalogue.h resources/sound.h battle/model.h battle/music.h app/main.cpp headless/script.h'
 
-# violations ROOT: every include under ROOT that breaks the layering, as file:line:text.
-violations() {
+# includes ROOT: every include of the game's folders under ROOT, as file:line:text.
+includes() {
     (
         cd "$1" || exit 1
         for folder_level in $levels; do
             folder=${folder_level%=*}
             [ -d "$folder" ] || continue
             grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$folder"
-        done | awk -v levels="$levels" -v allowed="$sdl_allowed" '
+        done
+    )
+}
+
+# violations ROOT: every include under ROOT that breaks the layering, as file:line:text.
+violations() {
+    includes "$1" | awk -v levels="$levels" -v allowed="$sdl_allowed" '
             BEGIN {
                 n = split(levels, pairs, " ")
                 for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); level[kv[1]] = kv[2] }
@@ -47,8 +61,80 @@ violations() {
                     if ((to in level) && to != from && level[to] >= level[from]) { print; next }
                 }
                 if (text ~ /<SDL/ && from != "platform" && !(file in sdl_ok)) { print }
-            }'
-    ) | sort
+            }' | sort
+}
+
+# circles ROOT: every circle of modules under ROOT, one through each knot of modules that depend
+# on one another, as "a -> b -> a". Each starts at the knot's first module by name and is the
+# shortest way back to it, so that the report is the same on every run.
+circles() {
+    includes "$1" | awk -v levels="$levels" '
+        BEGIN {
+            n = split(levels, pairs, " ")
+            for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); level[kv[1]] = kv[2] }
+        }
+        {
+            split($0, parts, ":")
+            text = substr($0, length(parts[1]) + length(parts[2]) + 3)
+            if (!match(text, /[<"](\.\.\/)*[A-Za-z0-9_]+\/[A-Za-z0-9_]+\.h[>"]/)) { next }
+            to = substr(text, RSTART + 1, RLENGTH - 4)
+            sub(/^(\.\.\/)*/, "", to)
+            split(to, path, "/")
+            from = parts[1]
+            sub(/\.(h|cpp)$/, "", from)
+            # A module includes its own header: no circle.
+            if ((path[1] in level) && to != from) { print from, to }
+        }' | sort -u | awk '
+        # Tarjan: the knots are the strongly connected parts of the graph of modules.
+        function connect(v,    i, w) {
+            order[v] = low[v] = ++counter
+            stack[++top] = v
+            on_stack[v] = 1
+            for (i = 1; i <= out[v]; i++) {
+                w = edge[v, i]
+                if (!(w in order)) {
+                    connect(w)
+                    if (low[w] < low[v]) { low[v] = low[w] }
+                } else if (on_stack[w] && order[w] < low[v]) {
+                    low[v] = order[w]
+                }
+            }
+            if (low[v] == order[v]) {
+                ++knots
+                do {
+                    w = stack[top--]
+                    on_stack[w] = 0
+                    knot[w] = knots
+                    ++knot_size[knots]
+                    if (!(knots in first) || w < first[knots]) { first[knots] = w }
+                } while (w != v)
+            }
+        }
+        # The shortest way from s back to s within its knot, breadth first.
+        function circle(s,    queue, came, head, tail, v, i, w, line) {
+            queue[tail = 1] = s
+            for (head = 1; head <= tail; head++) {
+                v = queue[head]
+                for (i = 1; i <= out[v]; i++) {
+                    w = edge[v, i]
+                    if (knot[w] != knot[s]) { continue }
+                    if (w == s) {
+                        line = v " -> " s
+                        for (; v != s; v = came[v]) { line = came[v] " -> " line }
+                        return line
+                    }
+                    if (!(w in came)) { came[w] = v; queue[++tail] = w }
+                }
+            }
+        }
+        {
+            edge[$1, ++out[$1]] = $2
+            modules[$1] = modules[$2] = 1
+        }
+        END {
+            for (v in modules) { if (!(v in order)) { connect(v) } }
+            for (k = 1; k <= knots; k++) { if (knot_size[k] > 1) { print circle(first[k]) } }
+        }' | sort
 }
 
 scratch=$(mktemp -d)
@@ -101,6 +187,30 @@ EOT
 cat >"$fixture/app/program.cpp" <<'EOT'
 #include <SDL_mixer.h>
 EOT
+# Circles of modules: two in one folder, three in one folder, and the one that battle/rules.cpp's
+# include against the layering closes through flow/ and ai/. Edges into a circle (ai/computer.cpp
+# and flow/turn.cpp include screens/banner.h) join none, and a module that includes its own header
+# (screens/banner, where its circle starts) is no circle of one.
+cat >"$fixture/battle/select.h" <<'EOT'
+#include "battle/view.h"
+EOT
+cat >"$fixture/battle/view.cpp" <<'EOT'
+#include "battle/view.h"
+#include "../battle/select.h"
+EOT
+cat >"$fixture/screens/title.h" <<'EOT'
+#include "screens/credits.h"
+EOT
+cat >"$fixture/screens/credits.cpp" <<'EOT'
+#include "screens/credits.h"
+#include <screens/banner.h>
+EOT
+cat >"$fixture/screens/banner.h" <<'EOT'
+#include "screens/title.h"
+EOT
+cat >"$fixture/screens/banner.cpp" <<'EOT'
+#include "screens/banner.h"
+EOT
 expected='ai/computer.cpp:2:#include "screens/banner.h"
 app/program.cpp:1:#include <SDL_mixer.h>
 battle/rules.cpp:3:#include "flow/turn.h"
@@ -117,6 +227,16 @@ if [ "$found" != "$expected" ]; then
     failed=1
 fi
 
+expected='ai/computer -> battle/rules -> flow/turn -> ai/computer
+battle/select -> battle/view -> battle/select
+screens/banner -> screens/title -> screens/credits -> screens/banner'
+found=$(circles "$fixture")
+if [ "$found" != "$expected" ]; then
+    echo "FAIL: the check does not find exactly the circles of the fixture tree:"
+    diff <(echo "$expected") <(echo "$found")
+    failed=1
+fi
+
 found=$(violations "$source")
 if [ -n "$found" ]; then
     echo "FAIL: includes against the layering:"
@@ -124,5 +244,12 @@ if [ -n "$found" ]; then
     failed=1
 fi
 
-[ "$failed" -eq 0 ] && echo "layers: every include points downwards"
+found=$(circles "$source")
+if [ -n "$found" ]; then
+    echo "FAIL: circles of modules:"
+    echo "$found"
+    failed=1
+fi
+
+[ "$failed" -eq 0 ] && echo "layers: every include points downwards, and no module depends on itself"
 exit "$failed"
