@@ -5,7 +5,7 @@
 #include "app/startup.h"
 #include "battle/model.h"
 #include "flow/menu.h"
-#include "flow/record.h"
+#include "flow/recording.h"
 #include "flow/saving.h"
 #include "flow/turn.h"
 #include "flow/watch.h"

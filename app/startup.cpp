@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
 #include "battle/model.h"
+#include "flow/hooks.h"
+#include "flow/record.h"
+#include "flow/saving.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -97,6 +100,9 @@ void startup_game() {
     register_shutdown(shutdown_game);
     volume_handler = change_volume;
     fatal_notice = show_fatal_notice;
+    // The turn loop tells saving, then the recorder, of every moment of a game.
+    install_game_hooks(&saving_hooks);
+    install_game_hooks(&recorder_hooks);
     open_logfile("logfile.txt");
     log_header();
     log_line("Randomize");

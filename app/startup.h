@@ -2,8 +2,9 @@
 // every resource of "Data/".
 #pragma once
 
-// Hands shutdown_game and the handheld's notice to the fatal path and change_volume to the volume
-// keys first; returns with everything loaded, or ends the program through exit_with_error.
+// Hands shutdown_game and the handheld's notice to the fatal path, change_volume to the volume
+// keys and saving's and the recorder's entries to the turn loop's hooks (flow/hooks.h) first;
+// returns with everything loaded, or ends the program through exit_with_error.
 void startup_game();
 // Releases whatever is loaded, from any partial state, and closes the log last.
 void shutdown_game();

@@ -2,12 +2,12 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "battle/music.h"
 #include "platform/draw.h"
+#include "platform/checked_text.h"
 #include "platform/input.h"
 #include "platform/random.h"
 
@@ -19,16 +19,6 @@ constexpr int first_terrain = terrain_plain;
 constexpr char no_unit_letter = '.';
 constexpr char move_over_letter = '-';
 constexpr std::size_t generator_limit = 31;
-
-// FNV-1a over the text before the checksum's line: any changed byte changes it.
-std::uint32_t checksum(const char* text, std::size_t length) {
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < length; ++i) {
-        hash ^= static_cast<unsigned char>(text[i]);
-        hash *= 16777619u;
-    }
-    return hash;
-}
 
 void add_line(std::string& text, const char* format, long a, long b = 0, bool two = false) {
     char line[64];
@@ -44,20 +34,24 @@ void add_line(std::string& text, const char* format, long a, long b = 0, bool tw
 // A value no game holds (a board never generated) is written as a letter the reader refuses.
 constexpr char unreadable_letter = '?';
 
-char terrain_letter(int code) {
+// Each square's letter in the three grids.
+char terrain_letter(const game_state& state, int col, int row) {
+    int code = state.terrain[col][row];
     bool known = code >= first_terrain && code <= terrain_light_castle;
     return known ? terrain_letters[code - first_terrain] : unreadable_letter;
 }
 
-char unit_letter(int type) {
+char unit_letter(const game_state& state, int col, int row) {
+    int type = state.unit_type[col][row];
     if (type == no_unit) {
         return no_unit_letter;
     }
     return type >= 0 && type < unit_type_count ? static_cast<char>('0' + type) : unreadable_letter;
 }
 
-char moves_letter(int type, int moves) {
-    if (type == no_unit) {
+char moves_letter(const game_state& state, int col, int row) {
+    int moves = state.moves_left[col][row];
+    if (state.unit_type[col][row] == no_unit) {
         return no_unit_letter;
     }
     if (moves == move_over) {
@@ -66,84 +60,62 @@ char moves_letter(int type, int moves) {
     return moves >= 0 && moves <= 9 ? static_cast<char>('0' + moves) : unreadable_letter;
 }
 
-// The text's lines, read one at a time; every read is bounded by the text itself.
-struct line_reader {
-    const std::string* text;
-    std::size_t position;
+// A grid under its title: board_rows lines of board_cols letters, as read_grid reads it.
+void write_grid(std::string& text, const char* title, const game_state& state,
+                char (*letter)(const game_state&, int col, int row)) {
+    text += title;
+    text += '\n';
+    for (int row = 0; row < board_rows; ++row) {
+        for (int col = 0; col < board_cols; ++col) {
+            text += letter(state, col, row);
+        }
+        text += '\n';
+    }
+}
+
+// The text's lines and why a read was refused.
+struct field_reader {
+    line_reader lines;
     std::string error;
 };
 
-bool next_line(line_reader& reader, std::string& line) {
-    const std::string& text = *reader.text;
-    if (reader.position >= text.size()) {
+bool next_line(field_reader& reader, std::string& line) {
+    if (!next_line(reader.lines, line)) {
         reader.error = "the file ends too soon";
         return false;
     }
-    std::size_t end = text.find('\n', reader.position);
-    if (end == std::string::npos) {
-        reader.error = "the file ends too soon";
-        return false;
-    }
-    line = text.substr(reader.position, end - reader.position);
-    reader.position = end + 1;
     return true;
 }
 
-// A whole decimal number in [low, high], nothing around it.
-bool parse_number(const char* begin, const char* end, long long low, long long high,
-                  long long& value) {
-    const char* p = begin;
-    bool negative = p < end && *p == '-';
-    if (negative) {
-        ++p;
-    }
-    if (p == end || end - p > 12) {
-        return false;
-    }
-    long long magnitude = 0;
-    for (; p < end; ++p) {
-        if (*p < '0' || *p > '9') {
-            return false;
-        }
-        magnitude = magnitude * 10 + (*p - '0');
-    }
-    value = negative ? -magnitude : magnitude;
-    return value >= low && value <= high;
-}
-
 // "key n" or "key n m", each number within its bounds.
-bool read_numbers(line_reader& reader, const char* key, int count, const long long* low,
+bool read_numbers(field_reader& reader, const char* key, std::size_t count, const long long* low,
                   const long long* high, long long* values) {
     std::string line;
     if (!next_line(reader, line)) {
         return false;
     }
-    std::size_t key_length = std::strlen(key);
-    if (line.compare(0, key_length, key) != 0 || line.size() <= key_length ||
-        line[key_length] != ' ') {
+    std::vector<std::string> words = words_of(line);
+    if (words.size() < 2 || words[0] != key) {
         reader.error = std::string("\"") + key + "\" is missing";
         return false;
     }
-    const char* p = line.c_str() + key_length + 1;
-    const char* end = line.c_str() + line.size();
-    for (int i = 0; i < count; ++i) {
-        const char* stop =
-            i + 1 < count ? static_cast<const char*>(std::memchr(p, ' ', end - p)) : end;
-        if (stop == nullptr || !parse_number(p, stop, low[i], high[i], values[i])) {
-            reader.error = std::string("\"") + key + "\" is out of range";
-            return false;
-        }
-        p = stop + 1;
+    bool fits = words.size() == count + 1;
+    for (std::size_t i = 0; fits && i < count; ++i) {
+        fits = parse_number(words[i + 1], low[i], high[i], values[i]);
+    }
+    if (!fits) {
+        reader.error = std::string("\"") + key + "\" is out of range";
+        return false;
     }
     return true;
 }
 
-bool read_number(line_reader& reader, const char* key, long long low, long long high,
+bool read_number(field_reader& reader, const char* key, long long low, long long high,
                  long long& value) {
     return read_numbers(reader, key, 1, &low, &high, &value);
 }
 
-bool expect_line(line_reader& reader, const char* expected) {
+bool expect_line(field_reader& reader, const char* expected) {
     std::string line;
     if (!next_line(reader, line)) {
         return false;
@@ -157,7 +129,7 @@ bool expect_line(line_reader& reader, const char* expected) {
 
 // A grid of board_rows lines of board_cols letters under its title; letter_value gives -100
 // for a letter that does not belong.
-bool read_grid(line_reader& reader, const char* title, int (*letter_value)(char),
+bool read_grid(field_reader& reader, const char* title, int (*letter_value)(char),
                int grid[board_cols][board_rows]) {
     if (!expect_line(reader, title)) {
         return false;
@@ -266,7 +238,8 @@ bool check_rules(const game_state& state, std::string& error) {
     return true;
 }
 
-bool decode_fields(line_reader& reader, game_state& state) {
+// Where the generator stands: its name, its seed and its draws.
+bool decode_generator(field_reader& reader, game_state& state) {
     long long value = 0;
     std::string line;
     if (!next_line(reader, line)) {
@@ -285,6 +258,13 @@ bool decode_fields(line_reader& reader, game_state& state) {
         return false;
     }
     state.draws = static_cast<long>(value);
+    return true;
+}
+
+// Whose turn it is and how far it has gone: the phase, the turn, the side to move, who plays
+// each side and the units still to move.
+bool decode_turn(field_reader& reader, game_state& state) {
+    long long value = 0;
     if (!read_number(reader, "phase", phase_banner, phase_passes, value)) {
         return false;
     }
@@ -309,8 +289,14 @@ bool decode_fields(line_reader& reader, game_state& state) {
         return false;
     }
     state.units_to_move = static_cast<int>(value);
+    return true;
+}
+
+// The selection, the cursor and the battle music's mood.
+bool decode_view(field_reader& reader, game_state& state) {
     const long long square_low[2] = {-1, -1};
     const long long square_high[2] = {board_cols - 1, board_rows - 1};
+    long long pair[2] = {0, 0};
     if (!read_numbers(reader, "selection", 2, square_low, square_high, pair)) {
         return false;
     }
@@ -325,11 +311,18 @@ bool decode_fields(line_reader& reader, game_state& state) {
     }
     state.cursor_col = static_cast<int>(pair[0]);
     state.cursor_row = static_cast<int>(pair[1]);
+    long long value = 0;
     if (!read_number(reader, "mood", mood_light, mood_dark, value)) {
         return false;
     }
     state.music_mood = static_cast<int>(value);
-    return read_grid(reader, "terrain", terrain_value, state.terrain) &&
+    return true;
+}
+
+bool decode_fields(field_reader& reader, game_state& state) {
+    return decode_generator(reader, state) && decode_turn(reader, state) &&
+           decode_view(reader, state) &&
+           read_grid(reader, "terrain", terrain_value, state.terrain) &&
            read_grid(reader, "units", unit_value, state.unit_type) &&
            read_grid(reader, "moves", moves_value, state.moves_left);
 }
@@ -407,29 +400,11 @@ std::string encode_game(const game_state& state) {
     add_line(text, "selection %ld %ld", state.selection.col, state.selection.row, true);
     add_line(text, "cursor %ld %ld", state.cursor_col, state.cursor_row, true);
     add_line(text, "mood %ld", state.music_mood);
-    text += "terrain\n";
-    for (int row = 0; row < board_rows; ++row) {
-        for (int col = 0; col < board_cols; ++col) {
-            text += terrain_letter(state.terrain[col][row]);
-        }
-        text += '\n';
-    }
-    text += "units\n";
-    for (int row = 0; row < board_rows; ++row) {
-        for (int col = 0; col < board_cols; ++col) {
-            text += unit_letter(state.unit_type[col][row]);
-        }
-        text += '\n';
-    }
-    text += "moves\n";
-    for (int row = 0; row < board_rows; ++row) {
-        for (int col = 0; col < board_cols; ++col) {
-            text += moves_letter(state.unit_type[col][row], state.moves_left[col][row]);
-        }
-        text += '\n';
-    }
+    write_grid(text, "terrain", state, terrain_letter);
+    write_grid(text, "units", state, unit_letter);
+    write_grid(text, "moves", state, moves_letter);
     char check[32];
-    std::snprintf(check, sizeof check, "check %08" PRIx32 "\n", checksum(text.data(), text.size()));
+    std::snprintf(check, sizeof check, "check %08" PRIx32 "\n", fnv1a(text.data(), text.size()));
     return text + check;
 }
 
@@ -442,7 +417,7 @@ bool decode_game(const std::string& text, game_state& state, std::string& error)
         error = "the file is too large";
         return false;
     }
-    line_reader reader{&text, 0, ""};
+    field_reader reader{lines_of(text), ""};
     std::string line;
     if (!next_line(reader, line) || line.compare(0, 14, "corvanth-game ") != 0) {
         error = "this is not a saved game";
@@ -458,7 +433,7 @@ bool decode_game(const std::string& text, game_state& state, std::string& error)
     std::size_t last = text.rfind("check ", text.size() - 1);
     char expected[32];
     std::snprintf(expected, sizeof expected, "check %08" PRIx32 "\n",
-                  checksum(text.data(), last == std::string::npos ? 0 : last));
+                  fnv1a(text.data(), last == std::string::npos ? 0 : last));
     if (last == std::string::npos || (last > 0 && text[last - 1] != '\n') ||
         text.compare(last, std::string::npos, expected) != 0) {
         error = "the file is damaged (its checksum is wrong)";
@@ -468,7 +443,7 @@ bool decode_game(const std::string& text, game_state& state, std::string& error)
         error = reader.error;
         return false;
     }
-    if (reader.position != last) {
+    if (reader.lines.position != last) {
         error = "the file holds more than a game";
         return false;
     }

@@ -15,7 +15,8 @@ constexpr int game_text_version = 1;
 // No valid text comes near this; a reader stops there.
 constexpr std::size_t game_text_limit = 4096;
 // A generous bound on the draws of one run: a game makes a few thousand, so this is some two
-// thousand games without a restart. Restoring the position costs a draw each (0.14 s here).
+// thousand games without a restart. The position is put back at once, however many draws it
+// counts (restore_random jumps there; it does not draw).
 constexpr long game_draws_limit = 10000000;
 // A bound on the turn number that no played game reaches.
 constexpr int game_turn_limit = 1000000;

@@ -22,6 +22,10 @@ constexpr int terrain_light_castle = 15;
 
 constexpr int side_dark = 0;
 constexpr int side_light = 1;
+// A side as the panels, the log and the tools name it.
+constexpr const char* side_name(int side) {
+    return side == side_dark ? "the Dark" : "the Light";
+}
 
 // moves_left of a unit whose move is over, and of an empty square.
 constexpr int move_over = -1;

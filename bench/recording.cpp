@@ -13,6 +13,7 @@
 #include "battle/model.h"
 #include "bench/support.h"
 #include "flow/record.h"
+#include "flow/recording.h"
 #include "flow/turn.h"
 #include "flow/watch.h"
 #include "headless/clock.h"

@@ -1,7 +1,7 @@
 #include "flow/menu.h"
 
 #include "battle/model.h"
-#include "flow/watch.h"
+#include "flow/recording.h"
 #include "platform/input.h"
 #include "platform/stop.h"
 #include "platform/window.h"

@@ -43,7 +43,24 @@ void write_save(const game_state& state) {
     saved_once = true;
 }
 
+void save_at_turn_start() {
+    if (winner == no_side) {
+        save_game(phase_banner);
+    } else {
+        forget_saved_game();
+    }
+}
+
+void forget_won_game() {
+    if (winner != no_side) {
+        forget_saved_game();
+    }
+}
+
 } // namespace
+
+const game_hooks saving_hooks = {nullptr, save_at_turn_start, save_after_action, nullptr,
+                                 forget_won_game};
 
 void save_game(int phase) {
     if (saving_enabled && human_plays()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/game_text.h"
+#include "flow/hooks.h"
 
 // Beside logfile.txt, in the directory the program runs in.
 constexpr const char* save_path = "savegame.txt";
@@ -23,6 +24,11 @@ void forget_saved_game();
 // is no change), or forgotten when it won the game; nothing once a stop was asked for, since an
 // action cut short may not be whole.
 void save_after_action();
+
+// Saving's entries in the turn loop's hooks, installed at start-up: at every turn start the
+// game is saved, or forgotten once it is won (a computer's win is seen only there, at the
+// losing side's turn); after a human action, save_after_action; a won game's end forgets it.
+extern const game_hooks saving_hooks;
 
 enum saved_result {
     saved_none,

@@ -8,8 +8,7 @@
 #include "battle/rules.h"
 #include "battle/select.h"
 #include "battle/view.h"
-#include "flow/record.h"
-#include "flow/saving.h"
+#include "flow/hooks.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -97,7 +96,7 @@ turn_end play_pass() {
         acted = true;
     }
     if (acted) {
-        save_after_action();
+        tell_action_taken();
     }
     if (action_button == action_end && !side_is_computer(current_player) && !has_selection()) {
         end.turn_over = true;
@@ -154,27 +153,18 @@ void play_game(int phase) {
     for (;;) {
         if (banner_due) {
             units_to_move = count_side_units();
-            // A computer's win is seen only here, at the losing side's turn.
-            if (winner == no_side) {
-                save_game(phase_banner);
-            } else {
-                forget_saved_game();
-            }
-            recording_turn_starts();
+            tell_turn_starts();
             show_turn_banner();
         }
         banner_due = true;
         turn_end end = play_turn();
         if (end.game_over) {
-            if (winner != no_side) {
-                forget_saved_game();
-            }
             // A stop asked for by the system ends the program without the victory panel.
             if (winner != no_side && stop_requested == 0) {
-                recording_victory_shows();
+                tell_victory_shows();
                 show_victory();
             }
-            recording_game_ends();
+            tell_game_ends();
             return;
         }
         pass_turn();
@@ -185,7 +175,7 @@ void play_game(int phase) {
 
 void run_game() {
     set_up_game();
-    recording_game_begins(phase_banner);
+    tell_game_begins(phase_banner);
     play_game(phase_banner);
 }
 
@@ -215,7 +205,7 @@ void put_back_game(const game_state& state) {
 
 void continue_game(const game_state& state) {
     set_up_saved_game(state);
-    recording_game_begins(state.phase);
+    tell_game_begins(state.phase);
     play_game(state.phase);
 }
 

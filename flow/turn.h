@@ -23,7 +23,8 @@ turn_end play_pass();
 void set_up_saved_game(const game_state& state);
 // The same without its line in the log.
 void put_back_game(const game_state& state);
-// A recorded game watched from its start state (flow/watch.h): put back, drawn and played.
+// A recorded game watched from its start state (flow/watch.h): put back, drawn and played. It
+// begins no game for the hooks (flow/hooks.h), so nothing starts to save or record it.
 void play_recorded_game(const game_state& state);
 // The other side to move; after the Light, the next turn with every unit's moves back.
 void pass_turn();

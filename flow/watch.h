@@ -1,15 +1,12 @@
-// Watching a recorded game (flow/record.h) in the real window: its start state restored, its
+// Watching a recorded game (flow/recording.h) in the real window: its start state restored, its
 // input handed to the game at the polls it came, each pause making the polls it made, and its
 // checkpoints compared at every turn start. The player's thinking time is kept, long pauses are
 // cut to a second; (A) changes the speed, (B) pauses, Escape or L and R leave. Nothing is saved
 // or recorded, and the random position is left as it was found.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-// The longest recording read; anything longer is refused.
-constexpr std::size_t recording_size_limit = 1 << 20;
 // A pause of the players longer than this is cut to it.
 constexpr long longest_thought_ms = 1000;
 // The speeds (A) cycles through.
@@ -20,17 +17,10 @@ constexpr int watch_speed_count = 4;
 // stops at a mismatch. Returns what the viewer must be told: empty when it played to its end
 // or the viewer left.
 std::string watch_recording(const std::string& path);
-// Shows such a message on a panel and waits for a fresh press; logs it too.
-void show_watch_message(const std::string& message);
-// Watches a file and shows what it has to say; the programs' entry for --watch and the title
-// page's. The title music is off while it plays.
+// Watches a file and shows what it has to say on a panel (screens/watching.h); the programs'
+// entry for --watch and the title page's. The title music is off while it plays.
 void watch_and_tell(const std::string& path);
-// The newest recording in the recordings folder, or "" when there is none.
-std::string latest_recording();
 
-// Called by flow/record.cpp at every turn start of a watched game.
-void watch_turn_starts();
-void watch_victory_shows();
 // Whether the watched game has come to its victory panel, where it waits for the viewer.
 bool watch_at_end();
 

@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "flow/record.h"
+#include "flow/recording.h"
 #include "flow/saving.h"
 #include "headless/clock.h"
 #include "headless/draws.h"

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <io.h>
@@ -218,4 +220,38 @@ bool file_exists(const std::string& path) {
     }
     std::fclose(file);
     return true;
+}
+
+namespace {
+
+bool is_directory(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+bool make_folder(const std::string& folder) {
+#if defined(_WIN32)
+    int made = mkdir(folder.c_str());
+#else
+    int made = mkdir(folder.c_str(), 0777);
+#endif
+    return made == 0 || is_directory(folder);
+}
+
+std::vector<std::string> names_in_folder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return names;
+    }
+    while (dirent* entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(directory);
+    return names;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The steps of an atomic write, in order. The tests make one of them fail through
 // failing_write_step to see that the file already there survives.
@@ -44,3 +45,8 @@ void keep_file(const std::string& path);
 // Removes path; a missing file is no failure.
 bool remove_file(const std::string& path);
 bool file_exists(const std::string& path);
+
+// Makes the folder, or finds it there already; false when neither.
+bool make_folder(const std::string& folder);
+// The names in the folder, "." and ".." aside, in no given order; none when it cannot be read.
+std::vector<std::string> names_in_folder(const std::string& folder);

@@ -9,12 +9,13 @@ int draw_random();
 // program).
 void seed_random();
 
-// Where the generator stands: the seed it was last given and the draws made since. Seeding it
-// again with random_seed and drawing random_draws times puts it back exactly there.
+// Where the generator stands: the seed it was last given and the draws made since. The
+// generator seeded with random_seed and moved on by random_draws draws is exactly there again.
 extern unsigned random_seed;
 extern long random_draws;
-// Puts the generator where seeding it with seed and drawing draws times would: straight there
-// when the game draws from the C library's rand, draw by draw from any other source.
+// Puts the generator where seeding it with seed and drawing draws times would. With the C
+// library's rand, which the programs draw from, it jumps there without a draw, at the same cost
+// for any position; only another source (a script's, a counting one) is moved on draw by draw.
 void restore_random(unsigned seed, long draws);
 
 // The generator's name: a position is only meaningful to the same generator. glibc's rand

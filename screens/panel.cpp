@@ -17,6 +17,30 @@ bool some_action() {
     return action_button != action_none;
 }
 
+bool shoulders_apart() {
+    return shoulder_l_held == 0 || shoulder_r_held == 0;
+}
+bool action_or_leave() {
+    return action_button != action_none || key_state[0] != 0;
+}
+// The end action stays set after its release, so only (A), (B) and the shoulders are let go.
+bool action_or_leave_let_go() {
+    return action_button != action_confirm && action_button != action_back && shoulders_apart();
+}
+
+// The three waits of a fresh press, and whether the input is cleared after the first and the
+// last.
+struct press_waits {
+    bool (*nothing_held)();
+    bool (*pressed)();
+    bool (*released)();
+    bool forget;
+};
+constexpr press_waits press_waits_of[] = {
+    {no_action, some_action, no_action, false},
+    {shoulders_apart, action_or_leave, action_or_leave_let_go, true},
+};
+
 } // namespace
 
 // Centred on back_buffer, whatever its size.
@@ -42,10 +66,17 @@ bool open_panel_after(Uint32 pause_ms) {
 }
 
 // A button still held from before must be let go first, so it cannot dismiss the panel.
-void wait_for_fresh_press() {
-    poll_until(no_action);
-    poll_until(some_action);
-    poll_until(no_action);
+void wait_for_fresh_press(press_kind kind) {
+    const press_waits& waits = press_waits_of[kind];
+    poll_until(waits.nothing_held);
+    if (waits.forget) {
+        clear_input();
+    }
+    poll_until(waits.pressed);
+    poll_until(waits.released);
+    if (waits.forget) {
+        clear_input();
+    }
 }
 
 int panel_line_y(double fraction) {

@@ -9,8 +9,19 @@ void draw_panel();
 // Shows the frame as it is, pauses, then draws the panel. Returns false, with no panel, when a
 // stop was asked for in the pause, and the screen ends there.
 bool open_panel_after(Uint32 pause_ms);
-// Polls until no button is held, then until one is pressed, then until it is released.
-void wait_for_fresh_press();
+// What a wait for a fresh press takes for the press.
+enum press_kind {
+    // (A), (B) or the end button.
+    press_action,
+    // Those, or the keys that leave a watch, Escape or L and R together: a viewer who leaves is
+    // never held by a panel that only (A) would close.
+    press_action_or_leave,
+};
+// Polls until no button of the press is held, then until one is pressed, then until it is
+// released. For press_action_or_leave, what was set before the panel (the end action that
+// started a watch, which stays set after its release, or a quit request) is forgotten instead
+// of waited out, and so is the press once it is released.
+void wait_for_fresh_press(press_kind kind = press_action);
 // The top of a panel line at this fraction of back_buffer's height, and the panel's middle.
 int panel_line_y(double fraction);
 int panel_centre_x();

@@ -44,7 +44,7 @@ bool ask_to_continue(const game_state& state) {
     draw_line(0, "A game is saved.");
     char line[64];
     std::snprintf(line, sizeof line, "Turn %d, %s to move", state.turn_number,
-                  state.current_player == side_dark ? "the Dark" : "the Light");
+                  side_name(state.current_player));
     draw_line(1, line);
     std::snprintf(line, sizeof line, "Dark %s, Light %s", player_name(state.player_is_cpu[0]),
                   player_name(state.player_is_cpu[1]));

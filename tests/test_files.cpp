@@ -2,6 +2,7 @@
 // read never takes more than its bound, whatever lies on the disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -125,6 +126,25 @@ TEST_F(Files, MovingAsideReplacesWhatWasAsideAndRemovingAMissingFileIsNoFailure)
     EXPECT_TRUE(remove_file("save.bad"));
     EXPECT_TRUE(remove_file("save.bad"));
     EXPECT_FALSE(move_file("nothing", "nothing.bad"));
+}
+
+TEST_F(Files, AFolderIsMadeOrFoundAndListedWithoutItsDots) {
+    EXPECT_TRUE(make_folder("kept"));
+    EXPECT_TRUE(make_folder("kept")) << "one already there is found";
+    put_file("kept/one", "1\n");
+    put_file("kept/two", "2\n");
+    std::vector<std::string> names = names_in_folder("kept");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), names);
+    EXPECT_TRUE(names_in_folder("no such folder").empty());
+    // A file in its place is no folder.
+    put_file("plain", "x\n");
+    EXPECT_FALSE(make_folder("plain"));
+    EXPECT_FALSE(make_folder("no such folder/inner"));
+    remove_file("kept/one");
+    remove_file("kept/two");
+    rmdir("kept");
+    remove_file("plain");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "battle/model.h"
 #include "flow/record.h"
+#include "flow/recording.h"
 #include "flow/turn.h"
 #include "platform/random.h"
 #include "tests/support/harness.h"

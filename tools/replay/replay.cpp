@@ -41,7 +41,7 @@
 #include "platform/random.h"
 #include "platform/window.h"
 #include "flow/menu.h"
-#include "flow/record.h"
+#include "flow/recording.h"
 #include "screens/title.h"
 
 namespace {
@@ -295,14 +295,13 @@ void replay_game(unsigned seed) {
     run_game();
     tracing = false;
     if (winner == side_dark || winner == side_light) {
-        std::printf("winner: %s\n", winner == side_dark ? "the Dark" : "the Light");
+        std::printf("winner: %s\n", side_name(winner));
     } else {
         std::printf("winner: none, stopped at turn %d\n", turn_limit + 1);
     }
     std::printf("turns: %d\n", turn_number);
     std::printf("draws: %ld\n", draws_made());
-    std::printf("final board, %s to move:\n",
-                current_player == side_dark ? "the Dark" : "the Light");
+    std::printf("final board, %s to move:\n", side_name(current_player));
     print_board();
     print_counts();
 }

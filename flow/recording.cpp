@@ -1,0 +1,533 @@
+#include "flow/recording.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/model.h"
+#include "platform/checked_text.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+std::string recordings_folder;
+
+// --- The checkpoint ------------------------------------------------------------------------
+
+unsigned long board_checksum() {
+    // FNV-1a over every square's unit record and terrain, column by column, four bytes a value
+    // from the lowest.
+    std::uint32_t hash = fnv1a_start;
+    auto mix = [&hash](long value) {
+        for (int i = 0; i < 4; ++i) {
+            hash = fnv1a_byte(hash, static_cast<unsigned char>((value >> (8 * i)) & 0xff));
+        }
+    };
+    for (int col = 0; col < board_cols; ++col) {
+        for (int row = 0; row < board_rows; ++row) {
+            const cell& square = board[col][row];
+            mix(square.attack);
+            mix(square.defence);
+            mix(square.moves_left);
+            mix(square.attack_range);
+            mix(square.unit_type);
+            mix(terrain_at(col, row));
+        }
+    }
+    return hash;
+}
+
+checkpoint checkpoint_now(long draws_at_start, long polls) {
+    return {turn_number, current_player, random_draws - draws_at_start, board_checksum(), polls};
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+namespace {
+
+// The keys and buttons that move the game; the volume and full screen are the viewer's own.
+bool recorded_key(SDLKey key) {
+    switch (key) {
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_ESCAPE:
+    case SDLK_TAB:
+    case SDLK_x:
+    case SDLK_z:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool recorded_button(int button) {
+    return button != button_volume_up && button != button_volume_down;
+}
+
+} // namespace
+
+std::string recording_head(const int input[4], const std::string& game_text) {
+    long game_lines = static_cast<long>(std::count(game_text.begin(), game_text.end(), '\n'));
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "%s %d\nprogram %s\ngenerator %s\ninput %d %d %d %d\ngame %ld\n", recording_magic,
+                  recording_format, game_version, random_generator, input[0], input[1], input[2],
+                  input[3], game_lines);
+    return head + game_text;
+}
+
+std::string recorded_event(const SDL_Event& event) {
+    char text[24];
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!recorded_key(event.key.keysym.sym)) {
+            return "";
+        }
+        std::snprintf(text, sizeof text, " k%d%c", static_cast<int>(event.key.keysym.sym),
+                      event.type == SDL_KEYDOWN ? '+' : '-');
+        break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        if (!recorded_button(event.jbutton.button)) {
+            return "";
+        }
+        std::snprintf(text, sizeof text, " b%d%c", static_cast<int>(event.jbutton.button),
+                      event.type == SDL_JOYBUTTONDOWN ? '+' : '-');
+        break;
+    default:
+        return "";
+    }
+    return text;
+}
+
+std::string events_line(long polls, unsigned long ms, const std::string& events) {
+    char head[48];
+    std::snprintf(head, sizeof head, "E %ld %lu", polls, ms);
+    return head + events + "\n";
+}
+
+std::string pause_line(long polls) {
+    char line[32];
+    std::snprintf(line, sizeof line, "P %ld\n", polls);
+    return line;
+}
+
+std::string checkpoint_line(const checkpoint& at) {
+    char line[128];
+    std::snprintf(line, sizeof line, "C %d %d %ld %lu %ld\n", at.turn, at.side, at.draws,
+                  at.checksum, at.polls);
+    return line;
+}
+
+std::string victory_line(long polls) {
+    return "V " + std::to_string(polls) + "\n";
+}
+
+std::string end_line(const char* how, long polls) {
+    char line[64];
+    std::snprintf(line, sizeof line, "END %s %ld\n", how, polls);
+    return line;
+}
+
+// --- Reading -------------------------------------------------------------------------------
+
+namespace {
+
+// A saved game's text is a few dozen lines.
+constexpr long game_lines_limit = 64;
+// Bounds of the numbers in a recording, far beyond any real game.
+constexpr long count_limit = 1000000000;
+
+// The whole file, if it is not over the size limit; false, with the message, otherwise.
+bool read_text(const std::string& path, std::string& text, std::string& message) {
+    switch (read_file_bounded(path, recording_size_limit, text)) {
+    case read_ok:
+        return true;
+    case read_too_large:
+        message = "This recording is too large to be one (over 1 MB).";
+        return false;
+    default:
+        message = "Cannot read the recording " + path + ".";
+        return false;
+    }
+}
+
+bool number(const std::string& word, long low, long high, long& value) {
+    long long parsed = 0;
+    if (!parse_number(word, low, high, parsed)) {
+        return false;
+    }
+    value = static_cast<long>(parsed);
+    return true;
+}
+
+// A board checksum: 32 bits, more than a long holds on a 32-bit machine (the handheld).
+bool checksum_number(const std::string& word, unsigned long& value) {
+    long long parsed = 0;
+    if (!parse_number(word, 0, 0xffffffffLL, parsed)) {
+        return false;
+    }
+    value = static_cast<unsigned long>(parsed);
+    return true;
+}
+
+bool numbers(const std::vector<std::string>& words, std::size_t from, long low, long high,
+             long* values, std::size_t count) {
+    if (words.size() < from + count) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!number(words[from + i], low, high, values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool event_from(const std::string& word, SDL_Event& event) {
+    if (word.size() < 3 || (word.back() != '+' && word.back() != '-')) {
+        return false;
+    }
+    bool down = word.back() == '+';
+    long code = 0;
+    if (!number(word.substr(1, word.size() - 2), 0, 511, code)) {
+        return false;
+    }
+    event = SDL_Event{};
+    if (word[0] == 'k') {
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.type = event.type;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = static_cast<SDLKey>(code);
+        return true;
+    }
+    if (word[0] == 'b' && code < 32) {
+        event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        event.jbutton.type = event.type;
+        event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.jbutton.button = static_cast<Uint8>(code);
+        return true;
+    }
+    return false;
+}
+
+bool known_end(const std::string& how) {
+    for (const char* known : recording_endings) {
+        if (how == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the streams stand as their lines are read: the poll and the milliseconds of the last
+// events line.
+struct stream_reader {
+    recorded_game& read;
+    long poll;
+    long ms;
+};
+
+// "E <polls> <ms> <event>...": one poll's events.
+bool read_events(const std::vector<std::string>& words, stream_reader& streams) {
+    recorded_game& read = streams.read;
+    long values[2] = {};
+    if (words.size() < 4 || !numbers(words, 1, 0, count_limit, values, 2)) {
+        return false;
+    }
+    // Every line but the first comes at least one poll after the one before.
+    if (values[0] == 0 && !read.groups.empty()) {
+        return false;
+    }
+    streams.poll += values[0];
+    streams.ms += values[1];
+    event_group group{streams.poll, streams.ms, read.events.size(), words.size() - 3};
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        SDL_Event event;
+        if (!event_from(words[i], event)) {
+            return false;
+        }
+        read.events.push_back(event);
+    }
+    read.groups.push_back(group);
+    return streams.poll <= count_limit;
+}
+
+// "P <polls>": a pause.
+bool read_pause(const std::vector<std::string>& words, stream_reader& streams) {
+    long polls = 0;
+    if (words.size() != 2 || !number(words[1], 0, count_limit, polls)) {
+        return false;
+    }
+    streams.read.pauses.push_back(polls);
+    return true;
+}
+
+// "C <turn> <side> <draws> <checksum> <polls>": a turn start.
+bool read_checkpoint(const std::vector<std::string>& words, stream_reader& streams) {
+    long values[3] = {};
+    long polls = 0;
+    unsigned long checksum = 0;
+    if (words.size() != 6 || !numbers(words, 1, 0, count_limit, values, 3) || values[1] > 1 ||
+        !checksum_number(words[4], checksum) || !number(words[5], 0, count_limit, polls)) {
+        return false;
+    }
+    streams.read.checkpoints.push_back(
+        {static_cast<int>(values[0]), static_cast<int>(values[1]), values[2], checksum, polls});
+    return true;
+}
+
+// "V <polls>": the victory panel, once.
+bool read_victory(const std::vector<std::string>& words, stream_reader& streams) {
+    recorded_game& read = streams.read;
+    return words.size() == 2 && read.victory_polls < 0 &&
+           number(words[1], 0, count_limit, read.victory_polls);
+}
+
+// "END <how> <polls>": the last line.
+bool read_end(const std::vector<std::string>& words, stream_reader& streams) {
+    recorded_game& read = streams.read;
+    if (words.size() != 3 || !known_end(words[1]) ||
+        !number(words[2], 0, count_limit, read.end_polls)) {
+        return false;
+    }
+    read.ended = true;
+    read.how = words[1];
+    return true;
+}
+
+struct item_kind {
+    const char* name;
+    bool (*read)(const std::vector<std::string>& words, stream_reader& streams);
+};
+constexpr item_kind item_kinds[] = {
+    {"E", read_events},  {"P", read_pause}, {"C", read_checkpoint},
+    {"V", read_victory}, {"END", read_end},
+};
+
+// One line of the streams after the header; nothing comes after the end.
+bool read_item(const std::vector<std::string>& words, stream_reader& streams) {
+    if (streams.read.ended || words.empty()) {
+        return false;
+    }
+    for (const item_kind& kind : item_kinds) {
+        if (words[0] == kind.name) {
+            return kind.read(words, streams);
+        }
+    }
+    return false;
+}
+
+std::string damaged(std::size_t line) {
+    return "This recording is damaged (line " + std::to_string(line) +
+           "), so it cannot be watched.";
+}
+
+constexpr const char* cut_before_game = "This recording was cut short before its game began.";
+
+// The first line: what the file is and the version of its format.
+bool read_magic(line_reader& lines, std::string& message) {
+    std::string line;
+    std::vector<std::string> magic =
+        next_line(lines, line) ? words_of(line) : std::vector<std::string>{};
+    if (magic.size() != 2 || magic[0] != recording_magic) {
+        message = "This is not a Corvanth recording.";
+        return false;
+    }
+    long format = 0;
+    if (!number(magic[1], 0, count_limit, format) || format != recording_format) {
+        message = "This recording was made by another version of Corvanth (its format is " +
+                  magic[1].substr(0, 12) + ", this program reads " +
+                  std::to_string(recording_format) + ").";
+        return false;
+    }
+    return true;
+}
+
+// The four lines after it: the program, the generator, the input held and the game's length.
+bool read_header(line_reader& lines, recorded_game& read, long& game_lines, std::string& message) {
+    std::vector<std::string> header[4];
+    for (std::vector<std::string>& words : header) {
+        std::string line;
+        if (!next_line(lines, line)) {
+            message = cut_before_game;
+            return false;
+        }
+        words = words_of(line);
+    }
+    const std::vector<std::string>& program = header[0];
+    const std::vector<std::string>& generator = header[1];
+    if (program.size() != 2 || program[0] != "program" || generator.size() != 2 ||
+        generator[0] != "generator") {
+        message = damaged(program.size() != 2 ? 2 : 3);
+        return false;
+    }
+    if (generator[1] != random_generator) {
+        message = "This recording was made by a program with another random generator (" +
+                  generator[1].substr(0, 16) + "), so it cannot be watched here.";
+        return false;
+    }
+    const std::vector<std::string>& input = header[2];
+    long values[4] = {};
+    if (input.size() != 5 || input[0] != "input" || !numbers(input, 1, 0, 3, values, 4) ||
+        values[1] > 1 || values[2] > 1 || values[3] > 1) {
+        message = damaged(4);
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        read.input[i] = static_cast<int>(values[i]);
+    }
+    const std::vector<std::string>& game = header[3];
+    if (game.size() != 2 || game[0] != "game" ||
+        !number(game[1], 1, game_lines_limit, game_lines)) {
+        message = damaged(5);
+        return false;
+    }
+    return true;
+}
+
+// The game's text, as many lines as the header said: where the game starts.
+bool read_start(line_reader& lines, long game_lines, recorded_game& read, std::string& message) {
+    std::string game_text;
+    for (long i = 0; i < game_lines; ++i) {
+        std::string line;
+        if (!next_line(lines, line)) {
+            message = cut_before_game;
+            return false;
+        }
+        game_text += line + "\n";
+    }
+    std::string error;
+    if (!decode_game(game_text, read.start, error) || read.start.generator != random_generator) {
+        message = "This recording's start is damaged: " + error;
+        return false;
+    }
+    return true;
+}
+
+// Reads and checks a whole recording; false with the message for the viewer.
+bool parse_recording(const std::string& text, recorded_game& read, std::string& message) {
+    if (text.empty()) {
+        message = "This recording is empty.";
+        return false;
+    }
+    line_reader lines = lines_of(text);
+    long game_lines = 0;
+    if (!read_magic(lines, message) || !read_header(lines, read, game_lines, message) ||
+        !read_start(lines, game_lines, read, message)) {
+        return false;
+    }
+    stream_reader streams{read, 0, 0};
+    std::string line;
+    while (next_line(lines, line)) {
+        if (!read_item(words_of(line), streams)) {
+            message = damaged(lines.lines_read);
+            return false;
+        }
+    }
+    if (read.checkpoints.empty()) {
+        message = "This recording was cut short before its first turn.";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool read_recording(const std::string& path, recorded_game& read, std::string& message) {
+    std::string text;
+    return read_text(path, text, message) && parse_recording(text, read, message);
+}
+
+// --- The folder ----------------------------------------------------------------------------
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The end of the name of a game still being played.
+std::string playing_end() {
+    return std::string("_") + recording_playing + recording_suffix;
+}
+
+// The length of a name's date and time, "YYYY-MM-DD_HH-MM-SS".
+constexpr std::size_t name_time_length = 19;
+
+} // namespace
+
+std::string recording_name(std::time_t started, const char* how) {
+    std::tm parts{};
+#if defined(_WIN32)
+    localtime_s(&parts, &started);
+#else
+    localtime_r(&started, &parts);
+#endif
+    char name[96];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d_%s%s", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, how,
+                  recording_suffix);
+    return name;
+}
+
+std::string playing_path(const std::string& folder, std::time_t& started) {
+    std::vector<std::string> names = recordings_in(folder);
+    for (;;) {
+        std::string name = recording_name(started, recording_playing);
+        bool taken = std::any_of(names.begin(), names.end(), [&name](const std::string& other) {
+            return other.compare(0, name_time_length, name, 0, name_time_length) == 0;
+        });
+        std::string path = folder + "/" + name;
+        if (!taken && !file_exists(path)) {
+            return path;
+        }
+        ++started;
+    }
+}
+
+void mark_cut_short(const std::string& folder) {
+    std::string playing = playing_end();
+    for (const std::string& name : recordings_in(folder)) {
+        if (ends_with(name, playing)) {
+            std::string cut = name.substr(0, name.size() - playing.size()) + "_" +
+                              recording_cut_short + recording_suffix;
+            move_file(folder + "/" + name, folder + "/" + cut);
+        }
+    }
+}
+
+std::vector<std::string> recordings_in(const std::string& folder) {
+    std::vector<std::string> names = names_in_folder(folder);
+    // Only names the recorder gives: they begin with the year's digits.
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   return !ends_with(name, recording_suffix) || name.empty() ||
+                                          name[0] < '0' || name[0] > '9';
+                               }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void rotate_recordings(const std::string& folder) {
+    std::vector<std::string> names = recordings_in(folder);
+    std::string playing = playing_end();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) { return ends_with(name, playing); }),
+                names.end());
+    for (std::size_t i = 0; i + recordings_kept < names.size(); ++i) {
+        remove_file(folder + "/" + names[i]);
+    }
+}
+
+std::string latest_recording() {
+    if (recordings_folder.empty()) {
+        return "";
+    }
+    std::vector<std::string> names = recordings_in(recordings_folder);
+    return names.empty() ? "" : recordings_folder + "/" + names.back();
+}

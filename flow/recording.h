@@ -1,0 +1,120 @@
+// The recording file: every game is recorded from where it started (the whole game's state as
+// a saved game has it, with the random position, and the buttons held) with the input that
+// followed, the polls of every pause and a checkpoint at every turn start. This module writes
+// and reads its lines, names the files of the recordings folder and keeps it to its size. The
+// recorder (flow/record.h) writes a game's file as it goes; the watcher (flow/watch.h) plays one
+// back.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "battle/game_text.h"
+#include "platform/input.h"
+
+// The first line of every recording and the version of its format.
+constexpr const char* recording_magic = "corvanth-recording";
+constexpr int recording_format = 1;
+constexpr const char* recording_suffix = ".rec";
+// A game still being played has this at the end of its name; a game found so at the next start
+// was cut short (the program crashed or was killed).
+constexpr const char* recording_playing = "playing";
+constexpr const char* recording_cut_short = "cut-short";
+// How a recorded game ended, as its last line and its file name say: a side won, its players
+// left it (Escape), or its program was closed.
+constexpr const char* ended_dark_won = "dark-won";
+constexpr const char* ended_light_won = "light-won";
+constexpr const char* ended_left = "left";
+constexpr const char* ended_stopped = "stopped";
+constexpr const char* recording_endings[] = {ended_dark_won, ended_light_won, ended_left,
+                                             ended_stopped};
+// The folder keeps this many recordings and removes the oldest beyond.
+constexpr int recordings_kept = 20;
+// The longest recording read; anything longer is refused.
+constexpr std::size_t recording_size_limit = 1 << 20;
+
+// Where the games are recorded; empty records nothing (the headless core's default). The
+// programs record into "recordings" beside the log.
+extern std::string recordings_folder;
+
+// --- The checkpoint ------------------------------------------------------------------------
+
+// The state a checkpoint compares: at a turn start, the turn, the side to move, the draws made
+// since the game began, a checksum of the board (units and terrain) and the polls made since
+// the game began, which tells input that came at another moment.
+struct checkpoint {
+    int turn;
+    int side;
+    long draws;
+    unsigned long checksum;
+    long polls;
+};
+checkpoint checkpoint_now(long draws_at_start, long polls);
+unsigned long board_checksum();
+
+// --- Writing -------------------------------------------------------------------------------
+
+// The head of a recording: its first line, the program, the generator, the input held at the
+// start (the action, the quit request, the shoulders L and R) and the game's text.
+std::string recording_head(const int input[4], const std::string& game_text);
+// " k<code>+" for a key pressed, " b<number>-" for a button released, and so on; "" for one
+// that is not recorded: the volume and full screen are the viewer's own, not the game's.
+std::string recorded_event(const SDL_Event& event);
+// One poll's events: the polls and the milliseconds since the last such line, then the events.
+std::string events_line(long polls, unsigned long ms, const std::string& events);
+// A pause and the polls it made.
+std::string pause_line(long polls);
+std::string checkpoint_line(const checkpoint& at);
+// The victory panel shows, at this many polls since the game began.
+std::string victory_line(long polls);
+// The game ended so (one of recording_endings) after this many polls.
+std::string end_line(const char* how, long polls);
+
+// --- Reading -------------------------------------------------------------------------------
+
+// One poll's events: at which poll, at how many milliseconds from the start, and where they are
+// in the recording's events.
+struct event_group {
+    long poll;
+    long ms;
+    std::size_t first;
+    std::size_t count;
+};
+
+// A recording as read: its start and its streams.
+struct recorded_game {
+    game_state start{};
+    int input[4] = {0, 0, 0, 0};
+    std::vector<SDL_Event> events;
+    std::vector<event_group> groups;
+    std::vector<long> pauses;
+    std::vector<checkpoint> checkpoints;
+    bool ended = false;
+    long victory_polls = -1;
+    std::string how;
+    long end_polls = 0;
+};
+
+// Reads and checks the whole file into read, whose streams must be empty; false with the
+// message for the viewer when it cannot be watched here.
+bool read_recording(const std::string& path, recorded_game& read, std::string& message);
+
+// --- The folder ----------------------------------------------------------------------------
+
+// The name a recording of a game started at this time and ended so gets in the folder:
+// YYYY-MM-DD_HH-MM-SS_<how>.rec, so that the names sort by age.
+std::string recording_name(std::time_t started, const char* how);
+// Where a game started at this time is recorded while it is played: a name not taken yet, a
+// second later than started for every game started within the same second before it, so that
+// the names stay in the order the games were played. started moves on with it.
+std::string playing_path(const std::string& folder, std::time_t& started);
+// A game left "playing" by a program that never got to its end was cut short: renamed so.
+void mark_cut_short(const std::string& folder);
+// Removes the oldest recordings of the folder beyond recordings_kept.
+void rotate_recordings(const std::string& folder);
+// The recordings in the folder, oldest first (by name).
+std::vector<std::string> recordings_in(const std::string& folder);
+// The newest recording in the recordings folder, or "" when there is none.
+std::string latest_recording();
