@@ -226,7 +226,7 @@ void start_recording(int phase) {
     char head[256];
     std::snprintf(head, sizeof head,
                   "%s %d\nprogram %s\ngenerator %s\ninput %d %d %d %d\ngame %ld\n", recording_magic,
-                  recording_format, game_version, random_generator, action_button, key_state[0],
+                  recording_format, game_version, random_generator, action_button, quit_requested,
                   shoulder_l_held, shoulder_r_held, game_lines);
     rec.pending = head + game;
     rec.last_group_ms = recording_clock();

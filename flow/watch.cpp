@@ -632,7 +632,7 @@ bool shoulders_apart() {
 }
 
 bool dismissed() {
-    return action_button != action_none || key_state[0] != 0;
+    return action_button != action_none || quit_requested != 0;
 }
 
 // The end action stays set after its release, so only (A), (B) and the shoulders are let go.
@@ -723,7 +723,7 @@ std::string watch_recording(const std::string& path) {
     kept_state kept = keep();
     const recording& rec = play.rec;
     action_button = rec.input[0];
-    key_state[0] = rec.input[1];
+    quit_requested = rec.input[1];
     shoulder_l_held = rec.input[2];
     shoulder_r_held = rec.input[3];
     // Watching never saves: the game on the disk stays the one the player left.

@@ -1,7 +1,6 @@
 #include "platform/input.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/draw.h"
 #include "platform/sources.h"
@@ -11,7 +10,7 @@
 int cursor_col = 0;
 int cursor_row = 0;
 int action_button = action_none;
-int key_state[256] = {};
+int quit_requested = 0;
 int shoulder_l_held = 0;
 int shoulder_r_held = 0;
 SDL_Joystick* joystick = nullptr;
@@ -43,7 +42,7 @@ void on_key_down(SDLKey key) {
         --cursor_col;
         break;
     case SDLK_ESCAPE:
-        key_state[0] = 1;
+        quit_requested = 1;
         break;
     case SDLK_TAB:
         action_button = action_end;
@@ -76,7 +75,7 @@ void on_key_up(SDLKey key) {
         action_button = action_none;
         break;
     case SDLK_ESCAPE:
-        key_state[0] = 0;
+        quit_requested = 0;
         break;
     default:
         break;
@@ -201,7 +200,7 @@ int poll_input() {
     cursor_col = clamped(cursor_col, board_cols - 1);
     cursor_row = clamped(cursor_row, board_rows - 1);
     if (shoulder_l_held == 1 && shoulder_r_held == 1) {
-        key_state[0] = 1;
+        quit_requested = 1;
     }
     return 0;
 }
@@ -251,7 +250,7 @@ void poll_until(bool (*done)()) {
 
 int clear_input() {
     action_button = action_none;
-    std::memset(key_state, 0, sizeof key_state);
+    quit_requested = 0;
     shoulder_l_held = 0;
     shoulder_r_held = 0;
     return 0;

@@ -33,8 +33,11 @@ extern volume_handler_fn volume_handler;
 extern int cursor_col;
 extern int cursor_row;
 extern int action_button;
-// Entry 0 is the quit request; no other entry is ever set.
-extern int key_state[256];
+// The players' quit request: 1 ends a game (back to the title screen) or, on the title menu, the
+// program. It sits beside the stop request (platform/stop.h), which ends the program from
+// anywhere and which nothing takes back; this one goes with Escape's release and clear_input.
+// An int, as a recording's header writes it.
+extern int quit_requested;
 extern int shoulder_l_held;
 extern int shoulder_r_held;
 extern SDL_Joystick* joystick;

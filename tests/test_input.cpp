@@ -167,27 +167,23 @@ TEST_F(Input, KeysAndButtonsMoveTheCursorAndSetTheActionState) {
             EXPECT_EQ(step.after.col, cursor_col);
             EXPECT_EQ(step.after.row, cursor_row);
             EXPECT_EQ(step.after.action, action_button);
-            EXPECT_EQ(step.after.quit, key_state[0]);
+            EXPECT_EQ(step.after.quit, quit_requested);
         }
     }
 }
 
 TEST_F(Input, ClearInputDropsTheQuitRequestAndShouldersButNotTheCursor) {
     poll_with({push(10), push(11), press(SDLK_z), press(SDLK_RIGHT)});
-    ASSERT_EQ(1, key_state[0]);
+    ASSERT_EQ(1, quit_requested);
     EXPECT_EQ(0, clear_input());
-    EXPECT_EQ(0, key_state[0]);
+    EXPECT_EQ(0, quit_requested);
     EXPECT_EQ(0, action_button);
     EXPECT_EQ(0, shoulder_l_held);
     EXPECT_EQ(0, shoulder_r_held);
     EXPECT_EQ(11, cursor_col);
     // The shoulder flags were dropped, so the pair no longer asks to quit.
     poll_with({});
-    EXPECT_EQ(0, key_state[0]);
-    // Only entry 0 is ever set; clear_input clears all 256.
-    key_state[255] = 1;
-    clear_input();
-    EXPECT_EQ(0, key_state[255]);
+    EXPECT_EQ(0, quit_requested);
 }
 
 struct volume_case {
@@ -229,7 +225,7 @@ TEST_F(Input, WithoutAVolumeHandlerTheVolumeKeysDoNothing) {
 TEST_F(Input, TheCloseButtonAsksTheProgramToStopNotThePlayers) {
     poll_with({other_event(SDL_QUIT)});
     EXPECT_EQ(1, stop_requested);
-    EXPECT_EQ(0, key_state[0]) << "the players' quit request only ends a game";
+    EXPECT_EQ(0, quit_requested) << "the players' quit request only ends a game";
     clear_input();
     poll_with({});
     EXPECT_EQ(1, stop_requested) << "nothing takes the request back";
