@@ -27,54 +27,64 @@ void change_volume_by(int step) {
     }
 }
 
-void on_key_down(SDLKey key) {
-    switch (key) {
-    case SDLK_UP:
+void press_button(game_button button) {
+    switch (button) {
+    case game_up:
         --cursor_row;
         break;
-    case SDLK_DOWN:
+    case game_down:
         ++cursor_row;
         break;
-    case SDLK_RIGHT:
-        ++cursor_col;
-        break;
-    case SDLK_LEFT:
+    case game_left:
         --cursor_col;
         break;
-    case SDLK_ESCAPE:
-        quit_requested = 1;
+    case game_right:
+        ++cursor_col;
         break;
-    case SDLK_TAB:
-        action_button = action_end;
-        break;
-    case SDLK_x:
-        action_button = action_back;
-        break;
-    case SDLK_z:
+    case game_a:
         action_button = action_confirm;
         break;
-    case SDLK_PAGEUP:
+    case game_b:
+        action_button = action_back;
+        break;
+    case game_select:
+        action_button = action_end;
+        break;
+    case game_l:
+        shoulder_l_held = 1;
+        break;
+    case game_r:
+        shoulder_r_held = 1;
+        break;
+    case game_leave:
+        quit_requested = 1;
+        break;
+    case game_volume_up:
         change_volume_by(volume_step);
         break;
-    case SDLK_PAGEDOWN:
+    case game_volume_down:
         change_volume_by(-volume_step);
-        break;
-    case SDLK_F11:
-        toggle_fullscreen();
         break;
     default:
         break;
     }
 }
 
-// Releasing Tab leaves the end action standing; only "z" and "x" clear it.
-void on_key_up(SDLKey key) {
-    switch (key) {
-    case SDLK_z:
-    case SDLK_x:
+// Releasing Select leaves the end action standing; a release of (A) or (B) clears the action,
+// whichever of them is still held.
+void release_button(game_button button) {
+    switch (button) {
+    case game_a:
+    case game_b:
         action_button = action_none;
         break;
-    case SDLK_ESCAPE:
+    case game_l:
+        shoulder_l_held = 0;
+        break;
+    case game_r:
+        shoulder_r_held = 0;
+        break;
+    case game_leave:
         quit_requested = 0;
         break;
     default:
@@ -82,57 +92,19 @@ void on_key_up(SDLKey key) {
     }
 }
 
-void on_button_down(int button) {
-    switch (button) {
-    case button_up:
-        --cursor_row;
+// The events that are none of the game's buttons.
+void on_other_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F11) {
+            toggle_fullscreen();
+        }
         break;
-    case button_left:
-        --cursor_col;
+    case SDL_VIDEOEXPOSE:
+        redraw_exposed_window();
         break;
-    case button_down:
-        ++cursor_row;
-        break;
-    case button_right:
-        ++cursor_col;
-        break;
-    case button_select:
-        action_button = action_end;
-        break;
-    case button_l:
-        shoulder_l_held = 1;
-        break;
-    case button_r:
-        shoulder_r_held = 1;
-        break;
-    case button_a:
-        action_button = action_confirm;
-        break;
-    case button_b:
-        action_button = action_back;
-        break;
-    case button_volume_up:
-        change_volume_by(volume_step);
-        break;
-    case button_volume_down:
-        change_volume_by(-volume_step);
-        break;
-    default:
-        break;
-    }
-}
-
-void on_button_up(int button) {
-    switch (button) {
-    case button_a:
-    case button_b:
-        action_button = action_none;
-        break;
-    case button_l:
-        shoulder_l_held = 0;
-        break;
-    case button_r:
-        shoulder_r_held = 0;
+    case SDL_QUIT:
+        stop_requested = 1;
         break;
     default:
         break;
@@ -166,6 +138,14 @@ Uint32 current_ticks() {
     return installed_sources.ticks();
 }
 
+void apply_button(game_button button, bool down) {
+    if (down) {
+        press_button(button);
+    } else {
+        release_button(button);
+    }
+}
+
 void open_joystick() {
     joystick = SDL_JoystickOpen(0);
 }
@@ -173,27 +153,11 @@ void open_joystick() {
 int poll_input() {
     SDL_Event event;
     while (installed_sources.events(&event) != 0) {
-        switch (event.type) {
-        case SDL_KEYDOWN:
-            on_key_down(event.key.keysym.sym);
-            break;
-        case SDL_KEYUP:
-            on_key_up(event.key.keysym.sym);
-            break;
-        case SDL_JOYBUTTONDOWN:
-            on_button_down(event.jbutton.button);
-            break;
-        case SDL_JOYBUTTONUP:
-            on_button_up(event.jbutton.button);
-            break;
-        case SDL_VIDEOEXPOSE:
-            redraw_exposed_window();
-            break;
-        case SDL_QUIT:
-            stop_requested = 1;
-            break;
-        default:
-            break;
+        button_press press = press_of(event);
+        if (press.button != no_game_button) {
+            apply_button(press.button, press.down);
+        } else {
+            on_other_event(event);
         }
     }
     // Once, after all events, so that several presses in one poll add up first.
