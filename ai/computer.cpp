@@ -117,7 +117,7 @@ bool process_unit(int col, int row) {
     select_unit(col, row);
     present_frame();
     wait_polling(unit_shown_ms);
-    if (key_state[0] != 0 || stop_requested != 0) {
+    if (quit_requested != 0 || stop_requested != 0) {
         return false;
     }
     walk_selected_unit();

@@ -46,7 +46,7 @@ void run_title_menu() {
     while (!done && stop_requested == 0) {
         poll_input();
         // The request stays set; the outer loop sees -1 and leaves.
-        if (key_state[0] != 0) {
+        if (quit_requested != 0) {
             player_is_cpu[0] = choice_leave;
             done = true;
         }

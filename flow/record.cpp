@@ -108,7 +108,7 @@ void start_recording(int phase) {
     }
     rec.on = true;
     rec.start_draws = random_draws;
-    const int input[4] = {action_button, key_state[0], shoulder_l_held, shoulder_r_held};
+    const int input[4] = {action_button, quit_requested, shoulder_l_held, shoulder_r_held};
     rec.pending = recording_head(input, encode_game(capture_game(phase)));
     rec.last_group_ms = recording_clock();
     write_pending();

@@ -109,7 +109,7 @@ turn_end play_pass() {
         }
     }
     present_frame();
-    if (key_state[0] != 0 || stop_requested != 0) {
+    if (quit_requested != 0 || stop_requested != 0) {
         end.game_over = true;
     }
     return end;

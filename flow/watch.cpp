@@ -363,7 +363,7 @@ std::string watch_recording(const std::string& path) {
     kept_state kept = keep();
     const recorded_game& rec = play.rec;
     action_button = rec.input[0];
-    key_state[0] = rec.input[1];
+    quit_requested = rec.input[1];
     shoulder_l_held = rec.input[2];
     shoulder_r_held = rec.input[3];
     // Watching never saves: the game on the disk stays the one the player left.

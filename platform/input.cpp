@@ -1,7 +1,6 @@
 #include "platform/input.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/draw.h"
 #include "platform/sources.h"
@@ -11,7 +10,7 @@
 int cursor_col = 0;
 int cursor_row = 0;
 int action_button = action_none;
-int key_state[256] = {};
+int quit_requested = 0;
 int shoulder_l_held = 0;
 int shoulder_r_held = 0;
 SDL_Joystick* joystick = nullptr;
@@ -28,94 +27,42 @@ void change_volume_by(int step) {
     }
 }
 
-void on_key_down(SDLKey key) {
-    switch (key) {
-    case SDLK_UP:
+void press_button(game_button button) {
+    switch (button) {
+    case game_up:
         --cursor_row;
         break;
-    case SDLK_DOWN:
+    case game_down:
         ++cursor_row;
         break;
-    case SDLK_RIGHT:
-        ++cursor_col;
-        break;
-    case SDLK_LEFT:
+    case game_left:
         --cursor_col;
         break;
-    case SDLK_ESCAPE:
-        key_state[0] = 1;
+    case game_right:
+        ++cursor_col;
         break;
-    case SDLK_TAB:
-        action_button = action_end;
-        break;
-    case SDLK_x:
-        action_button = action_back;
-        break;
-    case SDLK_z:
+    case game_a:
         action_button = action_confirm;
         break;
-    case SDLK_PAGEUP:
-        change_volume_by(volume_step);
+    case game_b:
+        action_button = action_back;
         break;
-    case SDLK_PAGEDOWN:
-        change_volume_by(-volume_step);
-        break;
-    case SDLK_F11:
-        toggle_fullscreen();
-        break;
-    default:
-        break;
-    }
-}
-
-// Releasing Tab leaves the end action standing; only "z" and "x" clear it.
-void on_key_up(SDLKey key) {
-    switch (key) {
-    case SDLK_z:
-    case SDLK_x:
-        action_button = action_none;
-        break;
-    case SDLK_ESCAPE:
-        key_state[0] = 0;
-        break;
-    default:
-        break;
-    }
-}
-
-void on_button_down(int button) {
-    switch (button) {
-    case button_up:
-        --cursor_row;
-        break;
-    case button_left:
-        --cursor_col;
-        break;
-    case button_down:
-        ++cursor_row;
-        break;
-    case button_right:
-        ++cursor_col;
-        break;
-    case button_select:
+    case game_select:
         action_button = action_end;
         break;
-    case button_l:
+    case game_l:
         shoulder_l_held = 1;
         break;
-    case button_r:
+    case game_r:
         shoulder_r_held = 1;
         break;
-    case button_a:
-        action_button = action_confirm;
+    case game_leave:
+        quit_requested = 1;
         break;
-    case button_b:
-        action_button = action_back;
-        break;
-    case button_volume_up:
+    case game_volume_up:
         change_volume_by(volume_step);
         break;
-    case button_volume_down:
+    case game_volume_down:
         change_volume_by(-volume_step);
         break;
     default:
@@ -123,17 +70,41 @@ void on_button_down(int button) {
     }
 }
 
-void on_button_up(int button) {
+// Releasing Select leaves the end action standing; a release of (A) or (B) clears the action,
+// whichever of them is still held.
+void release_button(game_button button) {
     switch (button) {
-    case button_a:
-    case button_b:
+    case game_a:
+    case game_b:
         action_button = action_none;
         break;
-    case button_l:
+    case game_l:
         shoulder_l_held = 0;
         break;
-    case button_r:
+    case game_r:
         shoulder_r_held = 0;
+        break;
+    case game_leave:
+        quit_requested = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+// The events that are none of the game's buttons.
+void on_other_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F11) {
+            toggle_fullscreen();
+        }
+        break;
+    case SDL_VIDEOEXPOSE:
+        redraw_exposed_window();
+        break;
+    case SDL_QUIT:
+        stop_requested = 1;
         break;
     default:
         break;
@@ -167,6 +138,14 @@ Uint32 current_ticks() {
     return installed_sources.ticks();
 }
 
+void apply_button(game_button button, bool down) {
+    if (down) {
+        press_button(button);
+    } else {
+        release_button(button);
+    }
+}
+
 void open_joystick() {
     joystick = SDL_JoystickOpen(0);
 }
@@ -174,34 +153,18 @@ void open_joystick() {
 int poll_input() {
     SDL_Event event;
     while (installed_sources.events(&event) != 0) {
-        switch (event.type) {
-        case SDL_KEYDOWN:
-            on_key_down(event.key.keysym.sym);
-            break;
-        case SDL_KEYUP:
-            on_key_up(event.key.keysym.sym);
-            break;
-        case SDL_JOYBUTTONDOWN:
-            on_button_down(event.jbutton.button);
-            break;
-        case SDL_JOYBUTTONUP:
-            on_button_up(event.jbutton.button);
-            break;
-        case SDL_VIDEOEXPOSE:
-            redraw_exposed_window();
-            break;
-        case SDL_QUIT:
-            stop_requested = 1;
-            break;
-        default:
-            break;
+        button_press press = press_of(event);
+        if (press.button != no_game_button) {
+            apply_button(press.button, press.down);
+        } else {
+            on_other_event(event);
         }
     }
     // Once, after all events, so that several presses in one poll add up first.
     cursor_col = clamped(cursor_col, board_cols - 1);
     cursor_row = clamped(cursor_row, board_rows - 1);
     if (shoulder_l_held == 1 && shoulder_r_held == 1) {
-        key_state[0] = 1;
+        quit_requested = 1;
     }
     return 0;
 }
@@ -251,7 +214,7 @@ void poll_until(bool (*done)()) {
 
 int clear_input() {
     action_button = action_none;
-    std::memset(key_state, 0, sizeof key_state);
+    quit_requested = 0;
     shoulder_l_held = 0;
     shoulder_r_held = 0;
     return 0;

@@ -4,24 +4,13 @@
 
 #include <SDL.h>
 
+#include "platform/buttons.h"
+
 // Action states.
 constexpr int action_none = 0;
 constexpr int action_confirm = 1;
 constexpr int action_back = 2;
 constexpr int action_end = 3;
-
-// Handheld buttons as joystick button numbers.
-constexpr int button_up = 0;
-constexpr int button_left = 2;
-constexpr int button_down = 4;
-constexpr int button_right = 6;
-constexpr int button_select = 9;
-constexpr int button_l = 10;
-constexpr int button_r = 11;
-constexpr int button_a = 12;
-constexpr int button_b = 13;
-constexpr int button_volume_up = 16;
-constexpr int button_volume_down = 17;
 
 constexpr int volume_step = 8;
 
@@ -33,8 +22,11 @@ extern volume_handler_fn volume_handler;
 extern int cursor_col;
 extern int cursor_row;
 extern int action_button;
-// Entry 0 is the quit request; no other entry is ever set.
-extern int key_state[256];
+// The players' quit request: 1 ends a game (back to the title screen) or, on the title menu, the
+// program. It sits beside the stop request (platform/stop.h), which ends the program from
+// anywhere and which nothing takes back; this one goes with Escape's release and clear_input.
+// An int, as a recording's header writes it.
+extern int quit_requested;
 extern int shoulder_l_held;
 extern int shoulder_r_held;
 extern SDL_Joystick* joystick;
@@ -42,6 +34,11 @@ extern SDL_Joystick* joystick;
 void open_joystick();
 
 int poll_input();
+// What a press (down) or a release of one of the game's buttons does to the cursor, the action
+// state, the quit request, the shoulder flags or the volume; poll_input acts on every key and
+// joystick button of button_table through it. The shoulder pair's quit request is poll_input's,
+// once its events are all in.
+void apply_button(game_button button, bool down);
 void wait_polling(Uint32 ms);
 int clear_input();
 

@@ -6,7 +6,7 @@
 
 // Set by poll_input when the window's close button is pressed, and by the signal handler.
 // Every loop and every wait ends once it is set, and the program shuts down; unlike the
-// players' quit request (key_state[0]) nothing clears it.
+// players' quit request (quit_requested) nothing clears it.
 extern volatile std::sig_atomic_t stop_requested;
 
 // Catches SIGINT, SIGTERM and SIGHUP from now on, and forgets any earlier request. Called before

@@ -21,7 +21,7 @@ bool shoulders_apart() {
     return shoulder_l_held == 0 || shoulder_r_held == 0;
 }
 bool action_or_leave() {
-    return action_button != action_none || key_state[0] != 0;
+    return action_button != action_none || quit_requested != 0;
 }
 // The end action stays set after its release, so only (A), (B) and the shoulders are let go.
 bool action_or_leave_let_go() {

@@ -29,7 +29,7 @@ bool no_action() {
 }
 
 bool choice_made() {
-    return action_button == action_confirm || action_button == action_back || key_state[0] != 0;
+    return action_button == action_confirm || action_button == action_back || quit_requested != 0;
 }
 
 void open_over_title_page() {
@@ -54,7 +54,7 @@ bool ask_to_continue(const game_state& state) {
     present_frame();
     poll_until(no_action);
     poll_until(choice_made);
-    bool chosen = action_button == action_confirm && key_state[0] == 0;
+    bool chosen = action_button == action_confirm && quit_requested == 0;
     // The choice acts on the press, as the title menu's does; neither the press nor a quit
     // request carries over into the game or the title menu.
     clear_input();

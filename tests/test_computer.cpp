@@ -471,7 +471,7 @@ square first_selected;
 void raise_quit_once_selected() {
     if (selection.col != -1 && first_selected.col == -1) {
         first_selected = selection;
-        key_state[0] = 1;
+        quit_requested = 1;
     }
 }
 
@@ -496,7 +496,7 @@ TEST_F(ComputerPlay, AQuitRequestWhileAUnitIsShownEndsTheTurnBeforeItMoves) {
     // The request is looked at only after the whole 300 ms.
     EXPECT_GE(virtual_now - started, 300u);
     EXPECT_LT(virtual_now - started, 330u);
-    key_state[0] = 0;
+    quit_requested = 0;
 }
 
 std::vector<square> selected_order;

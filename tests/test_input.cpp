@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "battle/music.h"
 #include "resources/sound.h"
+#include "platform/buttons.h"
 #include "platform/input.h"
 #include "platform/stop.h"
 #include "tests/support/harness.h"
@@ -167,27 +170,164 @@ TEST_F(Input, KeysAndButtonsMoveTheCursorAndSetTheActionState) {
             EXPECT_EQ(step.after.col, cursor_col);
             EXPECT_EQ(step.after.row, cursor_row);
             EXPECT_EQ(step.after.action, action_button);
-            EXPECT_EQ(step.after.quit, key_state[0]);
+            EXPECT_EQ(step.after.quit, quit_requested);
+        }
+    }
+}
+
+// What a press and then its release leave, from the cursor at (10, 6), no action, no quit
+// request, the shoulders up and the volume at 64.
+struct button_effect {
+    int col, row, action, quit, shoulder_l, shoulder_r, volume;
+};
+
+struct code_case {
+    const char* name;
+    bool key;
+    int code;
+    button_effect pressed, released;
+};
+
+// Written with SDL's key values and the handheld's numbers as they are, not through the table.
+const code_case code_cases[] = {
+    {"Up arrow", true, 273, {10, 5, 0, 0, 0, 0, 64}, {10, 5, 0, 0, 0, 0, 64}},
+    {"Down arrow", true, 274, {10, 7, 0, 0, 0, 0, 64}, {10, 7, 0, 0, 0, 0, 64}},
+    {"Right arrow", true, 275, {11, 6, 0, 0, 0, 0, 64}, {11, 6, 0, 0, 0, 0, 64}},
+    {"Left arrow", true, 276, {9, 6, 0, 0, 0, 0, 64}, {9, 6, 0, 0, 0, 0, 64}},
+    {"Escape", true, 27, {10, 6, 0, 1, 0, 0, 64}, {10, 6, 0, 0, 0, 0, 64}},
+    {"Tab", true, 9, {10, 6, 3, 0, 0, 0, 64}, {10, 6, 3, 0, 0, 0, 64}},
+    {"x", true, 120, {10, 6, 2, 0, 0, 0, 64}, {10, 6, 0, 0, 0, 0, 64}},
+    {"z", true, 122, {10, 6, 1, 0, 0, 0, 64}, {10, 6, 0, 0, 0, 0, 64}},
+    {"Page Up", true, 280, {10, 6, 0, 0, 0, 0, 72}, {10, 6, 0, 0, 0, 0, 72}},
+    {"Page Down", true, 281, {10, 6, 0, 0, 0, 0, 56}, {10, 6, 0, 0, 0, 0, 56}},
+    {"stick up", false, 0, {10, 5, 0, 0, 0, 0, 64}, {10, 5, 0, 0, 0, 0, 64}},
+    {"stick left", false, 2, {9, 6, 0, 0, 0, 0, 64}, {9, 6, 0, 0, 0, 0, 64}},
+    {"stick down", false, 4, {10, 7, 0, 0, 0, 0, 64}, {10, 7, 0, 0, 0, 0, 64}},
+    {"stick right", false, 6, {11, 6, 0, 0, 0, 0, 64}, {11, 6, 0, 0, 0, 0, 64}},
+    {"Select", false, 9, {10, 6, 3, 0, 0, 0, 64}, {10, 6, 3, 0, 0, 0, 64}},
+    {"L", false, 10, {10, 6, 0, 0, 1, 0, 64}, {10, 6, 0, 0, 0, 0, 64}},
+    {"R", false, 11, {10, 6, 0, 0, 0, 1, 64}, {10, 6, 0, 0, 0, 0, 64}},
+    {"A", false, 12, {10, 6, 1, 0, 0, 0, 64}, {10, 6, 0, 0, 0, 0, 64}},
+    {"B", false, 13, {10, 6, 2, 0, 0, 0, 64}, {10, 6, 0, 0, 0, 0, 64}},
+    {"volume up", false, 16, {10, 6, 0, 0, 0, 0, 72}, {10, 6, 0, 0, 0, 0, 72}},
+    {"volume down", false, 17, {10, 6, 0, 0, 0, 0, 56}, {10, 6, 0, 0, 0, 0, 56}},
+};
+
+void expect_effect(const button_effect& want) {
+    EXPECT_EQ(want.col, cursor_col);
+    EXPECT_EQ(want.row, cursor_row);
+    EXPECT_EQ(want.action, action_button);
+    EXPECT_EQ(want.quit, quit_requested);
+    EXPECT_EQ(want.shoulder_l, shoulder_l_held);
+    EXPECT_EQ(want.shoulder_r, shoulder_r_held);
+    EXPECT_EQ(want.volume, sound_volume);
+}
+
+const code_case* case_of(bool key, int code) {
+    for (const code_case& c : code_cases) {
+        if (c.key == key && c.code == code) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(Input, EachKeyAndButtonNumberHasItsOwnEffectAndNoOtherHasAny) {
+    const button_effect untouched = {10, 6, 0, 0, 0, 0, 64};
+    auto sweep = [&](bool key, int last) {
+        for (int code = 0; code <= last; ++code) {
+            // The window's own key: the full screen (test_window).
+            if (key && code == SDLK_F11) {
+                continue;
+            }
+            const code_case* c = case_of(key, code);
+            SCOPED_TRACE(c != nullptr ? c->name
+                                      : (key ? "key " : "button ") + std::to_string(code));
+            clear_input();
+            cursor_col = 10;
+            cursor_row = 6;
+            sound_volume = 64;
+            Mix_VolumeMusic(64);
+            poll_with({key ? press(static_cast<SDLKey>(code)) : push(code)});
+            expect_effect(c != nullptr ? c->pressed : untouched);
+            poll_with({key ? release(static_cast<SDLKey>(code)) : let_go(code)});
+            expect_effect(c != nullptr ? c->released : untouched);
+        }
+    };
+    sweep(true, SDLK_LAST - 1);
+    sweep(false, 255);
+}
+
+TEST(Buttons, EachButtonKeepsItsNameInBothDirections) {
+    struct named {
+        game_button button;
+        const char* name;
+    };
+    // The names recordings are written with: changing one breaks every recording kept.
+    const named names[] = {
+        {game_up, "up"},
+        {game_down, "down"},
+        {game_left, "left"},
+        {game_right, "right"},
+        {game_a, "a"},
+        {game_b, "b"},
+        {game_select, "select"},
+        {game_l, "l"},
+        {game_r, "r"},
+        {game_leave, "leave"},
+        {game_volume_up, "volume-up"},
+        {game_volume_down, "volume-down"},
+    };
+    ASSERT_EQ(static_cast<std::size_t>(game_button_count), std::size(names));
+    for (const named& n : names) {
+        SCOPED_TRACE(n.name);
+        EXPECT_STREQ(n.name, button_name(n.button));
+        EXPECT_EQ(n.button, button_named(n.name));
+    }
+    for (const char* unknown : {"", "Up", "volume_up", "a ", "escape", "f11"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(no_game_button, button_named(unknown));
+    }
+}
+
+TEST(Buttons, OnlyTheTablesKeysAndButtonsArePresses) {
+    struct event_case {
+        const char* name;
+        SDL_Event event;
+        button_press expected;
+    };
+    const event_case cases[] = {
+        {"z down", press(SDLK_z), {game_a, true}},
+        {"A up", let_go(12), {game_a, false}},
+        {"Escape up", release(SDLK_ESCAPE), {game_leave, false}},
+        {"L down", push(10), {game_l, true}},
+        {"F11, the window's", press(SDLK_F11), {no_game_button, false}},
+        {"Start", push(8), {no_game_button, false}},
+        {"the close button", other_event(SDL_QUIT), {no_game_button, false}},
+        {"a mouse button", other_event(SDL_MOUSEBUTTONDOWN), {no_game_button, false}},
+    };
+    for (const event_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button_press got = press_of(c.event);
+        EXPECT_EQ(c.expected.button, got.button);
+        if (c.expected.button != no_game_button) {
+            EXPECT_EQ(c.expected.down, got.down);
         }
     }
 }
 
 TEST_F(Input, ClearInputDropsTheQuitRequestAndShouldersButNotTheCursor) {
     poll_with({push(10), push(11), press(SDLK_z), press(SDLK_RIGHT)});
-    ASSERT_EQ(1, key_state[0]);
+    ASSERT_EQ(1, quit_requested);
     EXPECT_EQ(0, clear_input());
-    EXPECT_EQ(0, key_state[0]);
+    EXPECT_EQ(0, quit_requested);
     EXPECT_EQ(0, action_button);
     EXPECT_EQ(0, shoulder_l_held);
     EXPECT_EQ(0, shoulder_r_held);
     EXPECT_EQ(11, cursor_col);
     // The shoulder flags were dropped, so the pair no longer asks to quit.
     poll_with({});
-    EXPECT_EQ(0, key_state[0]);
-    // Only entry 0 is ever set; clear_input clears all 256.
-    key_state[255] = 1;
-    clear_input();
-    EXPECT_EQ(0, key_state[255]);
+    EXPECT_EQ(0, quit_requested);
 }
 
 struct volume_case {
@@ -229,7 +369,7 @@ TEST_F(Input, WithoutAVolumeHandlerTheVolumeKeysDoNothing) {
 TEST_F(Input, TheCloseButtonAsksTheProgramToStopNotThePlayers) {
     poll_with({other_event(SDL_QUIT)});
     EXPECT_EQ(1, stop_requested);
-    EXPECT_EQ(0, key_state[0]) << "the players' quit request only ends a game";
+    EXPECT_EQ(0, quit_requested) << "the players' quit request only ends a game";
     clear_input();
     poll_with({});
     EXPECT_EQ(1, stop_requested) << "nothing takes the request back";

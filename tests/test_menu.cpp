@@ -198,7 +198,7 @@ TEST_F(TitleMenu, AQuitRequestLeavesWithTheLightsEntryUntouched) {
         run_title_menu();
         EXPECT_EQ(-1, player_is_cpu[0]);
         EXPECT_EQ(c.light_before, player_is_cpu[1]);
-        EXPECT_EQ(1, key_state[0]) << "the request is left for the outer loop";
+        EXPECT_EQ(1, quit_requested) << "the request is left for the outer loop";
         EXPECT_EQ((std::vector<int>{0}), pages_seen);
     }
 }

@@ -335,7 +335,7 @@ void drive_to_the_stop() {
         // the end of an action clears with the rest of the input, is made again.
         if (script_empty() && panel_shown()) {
             script_tap_key(SDLK_z, 1, 1);
-        } else if (script_empty() && request_made == request_escape && key_state[0] == 0) {
+        } else if (script_empty() && request_made == request_escape && quit_requested == 0) {
             script_key(SDLK_ESCAPE, true, 1);
         }
         return;

@@ -498,14 +498,14 @@ TEST_F(Watch, ItsMessageGoesWithAPressOrTheKeysThatLeave) {
         clear_script();
         clear_input();
         action_button = c.action_before;
-        key_state[0] = c.quit_before;
+        quit_requested = c.quit_before;
         long pressed_at = polls_done + panel_shown_for;
         poll_limit = polls_done + 10000;
         c.press();
         watch_and_tell(path);
         EXPECT_GE(polls_done, pressed_at) << "the panel went before the press";
         EXPECT_LT(polls_done, poll_limit);
-        EXPECT_EQ(key_state[0], 0);
+        EXPECT_EQ(quit_requested, 0);
         EXPECT_EQ(action_button, action_none);
     }
     poll_limit = saved_limit;

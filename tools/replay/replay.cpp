@@ -72,7 +72,7 @@ bool tracing = false;
 
 // What the input delivers: the victory panel's presses, or Escape.
 bool victory_key_held = false;
-bool quit_requested = false;
+bool escape_sent = false;
 
 char terrain_letter(int code) {
     switch (code) {
@@ -196,8 +196,8 @@ bool battle_shown() {
 // Asked at the start of every poll, for one event at most (the core's one_event_per_poll).
 bool replay_event(SDL_Event* event) {
     trace_turns();
-    if (battle_shown() || (turn_number > turn_limit && !quit_requested)) {
-        quit_requested = true;
+    if (battle_shown() || (turn_number > turn_limit && !escape_sent)) {
+        escape_sent = true;
         *event = key_event(SDLK_ESCAPE, true);
     } else if (winner != -1) {
         // The victory panel waits for a fresh press: "z" goes down and up on alternate polls.
