@@ -6,6 +6,7 @@
 #include "platform/sources.h"
 #include "platform/stop.h"
 #include "platform/window.h"
+#include "platform/window_wait.h"
 
 int cursor_col = 0;
 int cursor_row = 0;

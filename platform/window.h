@@ -8,8 +8,6 @@
 #include <SDL.h>
 
 #include "platform/build.h"
-// The rests on the window's connection come with the window.
-#include "platform/window_wait.h"
 
 // The flags every surface of the build is made with, and the screen's size.
 constexpr Uint32 surface_flags = handheld_build ? SDL_HWSURFACE : SDL_SWSURFACE;
