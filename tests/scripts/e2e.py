@@ -28,9 +28,9 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from e2elib.common import PROGRAMS, Failure, LostWay, Skip, note  # noqa: E402
+from e2elib.common import PROGRAMS, Failure, Skip, note  # noqa: E402
 from e2elib.scenario import Scenario  # noqa: E402
-from e2elib.scenarios import ATTEMPTS, NO_X_SERVER, SCENARIOS  # noqa: E402
+from e2elib.scenarios import NO_X_SERVER, SCENARIOS  # noqa: E402
 
 
 SDL_CHOICES = ('--sdl=sdl12-compat',)
@@ -61,29 +61,22 @@ def main(argv):
         scenario.close(False)
         return 1
     for flavour in flavours:
-        for attempt in range(1, ATTEMPTS.get(name, 1) + 1):
-            started = time.time()
-            try:
-                summary = SCENARIOS[name](scenario, flavour)
-                passed += 1
-                note('PASS: %s %s (%.0f s): %s' % (label, flavour, time.time() - started,
-                                                   summary))
-                break
-            except Failure as failure:
-                keep = True
-                last = attempt == ATTEMPTS.get(name, 1) or not isinstance(failure, LostWay)
-                failed += 1 if last else 0
-                note('FAIL%s: %s %s (%.0f s): %s' % ('' if last else ' (tried again on a new board)',
-                                                     label, flavour, time.time() - started, failure))
-                if last:
-                    break
-            finally:
-                for r in scenario.runs:
-                    r.stop()
-                for d in scenario.displays:
-                    d.stop()
-                scenario.runs = []
-                scenario.displays = []
+        started = time.time()
+        try:
+            summary = SCENARIOS[name](scenario, flavour)
+            passed += 1
+            note('PASS: %s %s (%.0f s): %s' % (label, flavour, time.time() - started, summary))
+        except Failure as failure:
+            keep = True
+            failed += 1
+            note('FAIL: %s %s (%.0f s): %s' % (label, flavour, time.time() - started, failure))
+        finally:
+            for r in scenario.runs:
+                r.stop()
+            for d in scenario.displays:
+                d.stop()
+            scenario.runs = []
+            scenario.displays = []
     if keep:
         note('the runs, logs and screenshots are kept in %s' % scenario.work)
     scenario.close(keep)

@@ -8,8 +8,8 @@
 # CORVANTH_MEMCHECK=0 skips it. Alone:
 #   bash tests/scripts/test_memcheck.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
+build=$(cd "$1" && pwd) || { echo "FAIL: no build directory $1"; exit 1; }
+source=$(cd "$2" && pwd) || { echo "FAIL: no source directory $2"; exit 1; }
 
 if [ "${CORVANTH_MEMCHECK:-1}" = 0 ]; then
     echo "SKIPPED: CORVANTH_MEMCHECK=0"

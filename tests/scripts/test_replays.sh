@@ -5,8 +5,8 @@
 # the catalogue.
 #   test_replays.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
+build=$(cd "$1" && pwd) || { echo "FAIL: no build directory $1"; exit 1; }
+source=$(cd "$2" && pwd) || { echo "FAIL: no source directory $2"; exit 1; }
 . "$source/tests/scripts/common.sh"
 
 replay=$build/tools/replay/corvanth-replay

@@ -21,11 +21,6 @@ class Failure(Exception):
     pass
 
 
-class LostWay(Failure):
-    """The two humans' walk found no fight on its board: a fault of the test's walk, not of the
-    game, since the program makes its board at random from the time."""
-
-
 class Skip(Exception):
     pass
 

@@ -15,6 +15,10 @@ from .screen import ScreenAndKeys
 from .sound import Listening
 
 
+# The X and SDL libraries leak at exit; the in-process tests look for leaks.
+ASAN_OPTIONS = 'detect_leaks=0:exitcode=66'
+
+
 class Run(ScreenAndKeys, Listening):
     """One run of a program in a fresh directory that holds nothing but Data/ (by default the
     shipped one; data= names another). Everything the program will find is in place before it
@@ -42,8 +46,7 @@ class Run(ScreenAndKeys, Listening):
         self.started = time.time()
         run_env = dict(display.env() if display else os.environ)
         run_env.update({
-            # The X and SDL libraries leak at exit; the in-process tests look for leaks.
-            'ASAN_OPTIONS': 'detect_leaks=0:exitcode=66',
+            'ASAN_OPTIONS': ASAN_OPTIONS,
             'UBSAN_OPTIONS': 'print_stacktrace=1:halt_on_error=1:exitcode=66',
         })
         if display is None:

@@ -12,12 +12,6 @@ from .scale import scenario_scale
 from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
 from .watch import scenario_watch
 
-# The two humans' game walks a battlefield that the program makes anew from the time at every
-# start, so no two runs meet the same board; a board on which the walk loses its way (LostWay,
-# and nothing else) is tried once more on a new one (the first failure is still printed, and its
-# screenshots kept).
-ATTEMPTS = {'humans': 2}
-
 SCENARIOS = {
     'title': scenario_title,
     'volume': scenario_volume,

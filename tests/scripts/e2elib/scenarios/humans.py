@@ -1,13 +1,17 @@
 """A game between two humans, played with the cursor keys: the walk towards the enemy, the
 banners, selecting, stepping, attacking and the stats panel."""
 
+import glob
 import heapq
+import os
+import re
 import time
 
 from ..board import describe_board, find_cursor, read_board
-from ..common import SCREEN_TIMEOUT, Failure, LostWay, note
+from ..common import SCREEN_TIMEOUT, Failure, note
 from ..pages import check_board_view, check_title_page, panel_line, panel_shown
 from ..pictures import COLOUR_SELECTED, count_differences
+from ..run import ASAN_OPTIONS
 from ..scenario import check_game_log, choose_option, leave_through_option_5, start_to_title
 
 
@@ -16,6 +20,35 @@ LONGEST_PAUSE = 0.8
 
 
 STEPS = [(-1, -1), (0, -1), (1, -1), (1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0)]
+
+# The program makes its battlefield from the clock, read once at start-up. With its clock set to
+# start at this second (libfaketime), every run meets the same board, on which the walk below
+# reaches an attack in side turn 7. The clock is set, not stopped, since SDL 1.2 counts its ticks
+# on it; the reading at start-up comes within milliseconds of the program's start (the seed in
+# the recording shows it did).
+START_CLOCK = '2024-01-01 00:00:00'
+START_SEED = 1704067200  # that second in UTC
+
+
+def set_clock():
+    """The environment that starts a program's clock at START_CLOCK."""
+    libraries = sorted(glob.glob('/usr/lib/*/faketime/libfaketime.so.1'))
+    if not libraries:
+        raise Failure('libfaketime is missing (scripts/install-deps test installs it)')
+    return {'LD_PRELOAD': libraries[0], 'FAKETIME': '@' + START_CLOCK, 'TZ': 'UTC',
+            'FAKETIME_DONT_FAKE_MONOTONIC': '1',
+            # libfaketime is loaded before AddressSanitizer's run-time, which otherwise refuses.
+            'ASAN_OPTIONS': ASAN_OPTIONS + ':verify_asan_link_order=0'}
+
+
+def recorded_seed(run):
+    """The seed written in the run's recording of its game."""
+    for path in glob.glob(os.path.join(run.dir, 'recordings', '*.rec')):
+        with open(path, errors='replace') as f:
+            found = re.search(r'^seed (\d+)$', f.read(), re.MULTILINE)
+        if found:
+            return int(found.group(1))
+    return None
 
 
 def side_of(unit):
@@ -282,7 +315,7 @@ def scenario_humans(scenario, flavour):
     """Two humans: banners, a unit selected, stepped and attacking, turns ended with Tab, the
     stats panel, and Escape back to the title page."""
     pictures = scenario.pictures
-    run = start_to_title(scenario, flavour + '-humans', flavour)
+    run = start_to_title(scenario, flavour + '-humans', flavour, env=set_clock())
     choose_option(run, 0)
     run.wait_log('New game started.', 30)
     check_game_log(run, False, False)
@@ -321,7 +354,7 @@ def scenario_humans(scenario, flavour):
             break
         side = 1 - side
     if outcome is None:
-        raise LostWay('no attack after 30 side turns:\n' + describe_board(game.board))
+        raise Failure('no attack after 30 side turns:\n' + describe_board(game.board))
     # "** The Dark **" and "-- The Light --" take turns; "Turn: 1" twice, then "Turn: 2". Should
     # the attack have come early, Tab ends turns until three banners were seen.
     while len(game.banner_lines) < 3:
@@ -339,5 +372,9 @@ def scenario_humans(scenario, flavour):
     run.press('Escape', shows=lambda s: check_title_page(s, pictures, 0),
               what='title page after Escape')
     leave_through_option_5(run)
+    seed = recorded_seed(run)
+    if seed != START_SEED:
+        raise Failure('the game was made from seed %s, not from the set clock (%d)' %
+                      (seed, START_SEED))
     return 'an attack in side turn %d: %s; %d banners, presses to dismiss after Tab: %s' % (
         turn + 1, outcome, len(banners), game.banner_presses)
