@@ -23,7 +23,7 @@
 set -uo pipefail
 # Sorted by bytes, so that the circle printed for a knot is the same everywhere.
 export LC_ALL=C
-source=$(cd "$2" && pwd)
+source=$(cd "$2" && pwd) || { echo "FAIL: no source directory $2"; exit 1; }
 
 levels='platform=0 resources=1 battle=2 ai=3 screens=3 flow=4 app=5 headless=6'
 sdl_allowed='resources/catalogue.h resources/sound.h battle/model.h battle/music.h app/main.cpp headless/script.h'
