@@ -21,6 +21,8 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/window.h"
+#include "resources/sound.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -454,6 +456,54 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
     }
     EXPECT_NE(watch(folder + "/no such file.rec", 1).find("Cannot read the recording"),
               std::string::npos);
+}
+
+// --- Recordings of version 1 ----------------------------------------------------------------
+
+// Recorded by the program while its recordings kept key codes and joystick numbers: a person (the
+// Dark) under a storm of keys and joystick numbers, some of them none of the game's (the
+// diagonals, Start, the volume, "a"), against the computer, left with Escape at turn 3 as the
+// Light moved.
+const std::string version_1_file =
+    std::string(CORVANTH_SOURCE_DIR) + "/tests/recordings/version-1.rec";
+
+struct version_1_case {
+    const char* name;
+    // Words put at the end of every events line.
+    const char* added;
+};
+
+// Such a file still plays to its end, every checkpoint matching. A key or number that is none of
+// the game's buttons (the volume and full screen are the viewer's own) does nothing in it.
+TEST_F(Watch, ARecordingOfVersion1StillPlaysToItsEnd) {
+    const version_1_case cases[] = {
+        {"as it was recorded", ""},
+    };
+    std::vector<std::string> lines = lines_of(file_text(version_1_file));
+    ASSERT_GT(lines.size(), 100u) << version_1_file;
+    ASSERT_EQ(lines[0], "corvanth-recording 1");
+    mkdir(folder.c_str(), 0777);
+    long draws_before = random_draws;
+    for (const version_1_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> changed = lines;
+        for (std::string& line : changed) {
+            if (line.compare(0, 2, "E ") == 0) {
+                line += c.added;
+            }
+        }
+        std::string path = folder + "/tampered.rec";
+        put_file(path, joined(changed));
+        int volume = sound_volume;
+        bool fullscreen = requested_fullscreen;
+        EXPECT_EQ(watch(path, 8), "");
+        // Its last checkpoint: turn 3, the Light to move.
+        EXPECT_EQ(turn_number, 3);
+        EXPECT_EQ(current_player, side_light);
+        EXPECT_EQ(sound_volume, volume);
+        EXPECT_EQ(requested_fullscreen, fullscreen);
+        EXPECT_EQ(random_draws, draws_before);
+    }
 }
 
 // --- The message after a watch ----------------------------------------------------------------
