@@ -77,6 +77,12 @@ constexpr button_row button_table[] = {
     {device_joystick, button_volume_down, game_volume_down},
 };
 
+// The volume is the viewer's own, not the game's: a recording never keeps it, and a watched game
+// hands it on to the viewer's sound.
+constexpr bool viewers_own(game_button button) {
+    return button == game_volume_up || button == game_volume_down;
+}
+
 // The game's button of a device's key or button number, or no_game_button.
 game_button button_of(button_device device, int code);
 
