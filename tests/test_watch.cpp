@@ -308,8 +308,8 @@ TEST_F(Watch, TheViewerChangesTheSpeedPausesAndLeavesWithLAndR) {
     }
     script_tap_key(SDLK_x, 5, 1);
     script_tap_key(SDLK_x, 200, 1);
-    script_button(button_l, true, 100);
-    script_button(button_r, true, 1);
+    script_button(joystick_l, true, 100);
+    script_button(joystick_r, true, 1);
     speeds_seen.clear();
     poll_hook = watch_the_viewer;
     std::string message = watch_recording(file);
@@ -615,14 +615,14 @@ constexpr long panel_shown_for = 30;
 const dismiss_case dismiss_cases[] = {
     {"(A)", action_none, 0, [] { script_tap_key(SDLK_z, panel_shown_for, 2); }},
     {"the end button", action_none, 0,
-     [] { script_tap_button(button_select, panel_shown_for, 2); }},
+     [] { script_tap_button(joystick_select, panel_shown_for, 2); }},
     {"Escape", action_none, 0, [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
     {"L and R", action_none, 0,
      [] {
-         script_button(button_l, true, panel_shown_for);
-         script_button(button_r, true, 1);
-         script_button(button_l, false, 3);
-         script_button(button_r, false, 1);
+         script_button(joystick_l, true, panel_shown_for);
+         script_button(joystick_r, true, 1);
+         script_button(joystick_l, false, 3);
+         script_button(joystick_r, false, 1);
      }},
     {"Escape after the end button started the watch", action_end, 0,
      [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
