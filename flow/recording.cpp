@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/model.h"
+#include "platform/buttons.h"
 #include "platform/checked_text.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -44,25 +45,9 @@ checkpoint checkpoint_now(long draws_at_start, long polls) {
 
 namespace {
 
-// The keys and buttons that move the game; the volume and full screen are the viewer's own.
-bool recorded_key(SDLKey key) {
-    switch (key) {
-    case SDLK_UP:
-    case SDLK_DOWN:
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-    case SDLK_ESCAPE:
-    case SDLK_TAB:
-    case SDLK_x:
-    case SDLK_z:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool recorded_button(int button) {
-    return button != button_volume_up && button != button_volume_down;
+// The buttons a recording keeps: the game's, not the viewer's own.
+bool kept_button(game_button button) {
+    return button != no_game_button && !viewers_own(button);
 }
 
 } // namespace
@@ -78,28 +63,11 @@ std::string recording_head(const int input[4], const std::string& game_text) {
 }
 
 std::string recorded_event(const SDL_Event& event) {
-    char text[24];
-    switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (!recorded_key(event.key.keysym.sym)) {
-            return "";
-        }
-        std::snprintf(text, sizeof text, " k%d%c", static_cast<int>(event.key.keysym.sym),
-                      event.type == SDL_KEYDOWN ? '+' : '-');
-        break;
-    case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP:
-        if (!recorded_button(event.jbutton.button)) {
-            return "";
-        }
-        std::snprintf(text, sizeof text, " b%d%c", static_cast<int>(event.jbutton.button),
-                      event.type == SDL_JOYBUTTONDOWN ? '+' : '-');
-        break;
-    default:
+    button_press press = press_of(event);
+    if (!kept_button(press.button)) {
         return "";
     }
-    return text;
+    return std::string(" ") + button_name(press.button) + (press.down ? "+" : "-");
 }
 
 std::string events_line(long polls, unsigned long ms, const std::string& events) {
@@ -186,31 +154,52 @@ bool numbers(const std::vector<std::string>& words, std::size_t from, long low, 
     return true;
 }
 
-bool event_from(const std::string& word, SDL_Event& event) {
-    if (word.size() < 3 || (word.back() != '+' && word.back() != '-')) {
+// What a word of an events line holds.
+enum word_kind {
+    word_damaged,
+    word_press,
+    // A key or number of version 1 that is none of the game's buttons: it did nothing in the
+    // game, and the volume was never recorded.
+    word_left_out,
+};
+
+// The word without its last character, '+' (pressed) or '-' (released).
+bool pressed_or_released(const std::string& word, std::string& what, bool& down) {
+    if (word.size() < 2 || (word.back() != '+' && word.back() != '-')) {
         return false;
     }
-    bool down = word.back() == '+';
+    what = word.substr(0, word.size() - 1);
+    down = word.back() == '+';
+    return true;
+}
+
+// Version 2: NAME+ or NAME-, one of the game's buttons, never the viewer's own.
+word_kind version_2_press(const std::string& word, button_press& press) {
+    std::string name;
+    if (!pressed_or_released(word, name, press.down)) {
+        return word_damaged;
+    }
+    press.button = button_named(name);
+    return kept_button(press.button) ? word_press : word_damaged;
+}
+
+// Version 1: kCODE+ for a key of the keyboard (SDL 1.2's code, at most 511), bCODE- for a
+// joystick number (under 32); the game's button of it through the table.
+word_kind version_1_press(const std::string& word, button_press& press) {
+    std::string what;
     long code = 0;
-    if (!number(word.substr(1, word.size() - 2), 0, 511, code)) {
-        return false;
+    if (!pressed_or_released(word, what, press.down) || what.size() < 2 ||
+        !number(what.substr(1), 0, 511, code)) {
+        return word_damaged;
     }
-    event = SDL_Event{};
-    if (word[0] == 'k') {
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.type = event.type;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = static_cast<SDLKey>(code);
-        return true;
+    if (what[0] == 'k') {
+        press.button = button_of(device_keyboard, static_cast<int>(code));
+    } else if (what[0] == 'b' && code < 32) {
+        press.button = button_of(device_joystick, static_cast<int>(code));
+    } else {
+        return word_damaged;
     }
-    if (word[0] == 'b' && code < 32) {
-        event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-        event.jbutton.type = event.type;
-        event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.jbutton.button = static_cast<Uint8>(code);
-        return true;
-    }
-    return false;
+    return kept_button(press.button) ? word_press : word_left_out;
 }
 
 bool known_end(const std::string& how) {
@@ -222,15 +211,16 @@ bool known_end(const std::string& how) {
     return false;
 }
 
-// Where the streams stand as their lines are read: the poll and the milliseconds of the last
-// events line.
+// Where the streams stand as their lines are read: the version of the file, the poll and the
+// milliseconds of the last events line.
 struct stream_reader {
     recorded_game& read;
+    long format;
     long poll;
     long ms;
 };
 
-// "E <polls> <ms> <event>...": one poll's events.
+// "E <polls> <ms> <press>...": one poll's presses.
 bool read_events(const std::vector<std::string>& words, stream_reader& streams) {
     recorded_game& read = streams.read;
     long values[2] = {};
@@ -243,14 +233,19 @@ bool read_events(const std::vector<std::string>& words, stream_reader& streams) 
     }
     streams.poll += values[0];
     streams.ms += values[1];
-    event_group group{streams.poll, streams.ms, read.events.size(), words.size() - 3};
+    event_group group{streams.poll, streams.ms, read.presses.size(), 0};
     for (std::size_t i = 3; i < words.size(); ++i) {
-        SDL_Event event;
-        if (!event_from(words[i], event)) {
+        button_press press{};
+        word_kind kind = streams.format == 1 ? version_1_press(words[i], press)
+                                             : version_2_press(words[i], press);
+        if (kind == word_damaged) {
             return false;
         }
-        read.events.push_back(event);
+        if (kind == word_press) {
+            read.presses.push_back(press);
+        }
     }
+    group.count = read.presses.size() - group.first;
     read.groups.push_back(group);
     return streams.poll <= count_limit;
 }
@@ -327,8 +322,8 @@ std::string damaged(std::size_t line) {
 
 constexpr const char* cut_before_game = "This recording was cut short before its game began.";
 
-// The first line: what the file is and the version of its format.
-bool read_magic(line_reader& lines, std::string& message) {
+// The first line: what the file is and the version of its format, one this program reads.
+bool read_magic(line_reader& lines, long& format, std::string& message) {
     std::string line;
     std::vector<std::string> magic =
         next_line(lines, line) ? words_of(line) : std::vector<std::string>{};
@@ -336,10 +331,11 @@ bool read_magic(line_reader& lines, std::string& message) {
         message = "This is not a Corvanth recording.";
         return false;
     }
-    long format = 0;
-    if (!number(magic[1], 0, count_limit, format) || format != recording_format) {
+    if (!number(magic[1], 0, count_limit, format) || format < recording_oldest_format ||
+        format > recording_format) {
         message = "This recording was made by another version of Corvanth (its format is " +
                   magic[1].substr(0, 12) + ", this program reads " +
+                  std::to_string(recording_oldest_format) + " to " +
                   std::to_string(recording_format) + ").";
         return false;
     }
@@ -414,12 +410,13 @@ bool parse_recording(const std::string& text, recorded_game& read, std::string& 
         return false;
     }
     line_reader lines = lines_of(text);
+    long format = 0;
     long game_lines = 0;
-    if (!read_magic(lines, message) || !read_header(lines, read, game_lines, message) ||
+    if (!read_magic(lines, format, message) || !read_header(lines, read, game_lines, message) ||
         !read_start(lines, game_lines, read, message)) {
         return false;
     }
-    stream_reader streams{read, 0, 0};
+    stream_reader streams{read, format, 0, 0};
     std::string line;
     while (next_line(lines, line)) {
         if (!read_item(words_of(line), streams)) {

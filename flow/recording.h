@@ -14,9 +14,12 @@
 #include "battle/game_text.h"
 #include "platform/input.h"
 
-// The first line of every recording and the version of its format.
+// The first line of every recording and the version of its format: 2 keeps the game's buttons
+// (platform/buttons.h), so that a game played on one device plays on any other. Version 1 kept the
+// keyboard's key codes and the joystick's numbers; such files still play.
 constexpr const char* recording_magic = "corvanth-recording";
-constexpr int recording_format = 1;
+constexpr int recording_format = 2;
+constexpr int recording_oldest_format = 1;
 constexpr const char* recording_suffix = ".rec";
 // A game still being played has this at the end of its name; a game found so at the next start
 // was cut short (the program crashed or was killed).
@@ -59,8 +62,9 @@ unsigned long board_checksum();
 // The head of a recording: its first line, the program, the generator, the input held at the
 // start (the action, the quit request, the shoulders L and R) and the game's text.
 std::string recording_head(const int input[4], const std::string& game_text);
-// " k<code>+" for a key pressed, " b<number>-" for a button released, and so on; "" for one
-// that is not recorded: the volume and full screen are the viewer's own, not the game's.
+// " up+" for the game's button up pressed, " a-" for (A) released, and so on, whichever key or
+// joystick button it came from; "" for an event that is none of the game's buttons (full screen,
+// the window) or is the viewer's own (the volume).
 std::string recorded_event(const SDL_Event& event);
 // One poll's events: the polls and the milliseconds since the last such line, then the events.
 std::string events_line(long polls, unsigned long ms, const std::string& events);
@@ -74,8 +78,9 @@ std::string end_line(const char* how, long polls);
 
 // --- Reading -------------------------------------------------------------------------------
 
-// One poll's events: at which poll, at how many milliseconds from the start, and where they are
-// in the recording's events.
+// One poll's presses: at which poll, at how many milliseconds from the start, and where they are
+// in the recording's presses. A line of version 1 may have none left once the keys and numbers
+// that are none of the game's buttons are left out: it still keeps its time.
 struct event_group {
     long poll;
     long ms;
@@ -87,7 +92,7 @@ struct event_group {
 struct recorded_game {
     game_state start{};
     int input[4] = {0, 0, 0, 0};
-    std::vector<SDL_Event> events;
+    std::vector<button_press> presses;
     std::vector<event_group> groups;
     std::vector<long> pauses;
     std::vector<checkpoint> checkpoints;

@@ -9,6 +9,7 @@
 #include "flow/recording.h"
 #include "flow/saving.h"
 #include "flow/turn.h"
+#include "platform/buttons.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -38,7 +39,10 @@ struct player {
     bool shoulder_r = false;
     std::string message;
     std::deque<SDL_Event> passed_on;
+    // A poll's events the viewer passed on, handed to the game first, then its presses (the
+    // recording's, the leaving hatch's), applied as the game asks for the event after them.
     std::vector<SDL_Event> this_poll;
+    std::vector<button_press> presses;
     std::size_t handed = 0;
     bool poll_open = false;
     unsigned hatch = 0;
@@ -50,7 +54,7 @@ player play;
 // temporary of the whole struct (play = player{}) draws a false "may be used uninitialized"
 // from GCC 12 at -O2, which the warnings as errors would refuse.
 void reset_player() {
-    play.rec.events.clear();
+    play.rec.presses.clear();
     play.rec.groups.clear();
     play.rec.pauses.clear();
     play.rec.checkpoints.clear();
@@ -74,6 +78,7 @@ void reset_player() {
     play.message.clear();
     play.passed_on.clear();
     play.this_poll.clear();
+    play.presses.clear();
     play.handed = 0;
     play.poll_open = false;
     play.hatch = 0;
@@ -95,39 +100,58 @@ void redraw_overlay() {
     present_frame();
 }
 
-// The viewer's own keys: (A) the speed, (B) pause, Escape or L and R leave; the volume, full
-// screen, the window's close button and its uncovering go on to the game.
+// What the viewer's presses go on to the game: the volume, full screen, the window's close button
+// and its uncovering.
+bool passed_on_to_game(const SDL_Event& event, game_button button) {
+    if (button != no_game_button) {
+        return viewers_own(button);
+    }
+    bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+    return (key && event.key.keysym.sym == SDLK_F11) || event.type == SDL_QUIT ||
+           event.type == SDL_VIDEOEXPOSE;
+}
+
+// The viewer's own buttons: (A) the speed, (B) pause, leave (Escape) or L and R leave; the rest of
+// the game's buttons do nothing here.
+void viewer_presses(button_press press) {
+    switch (press.button) {
+    case game_a:
+        if (press.down) {
+            play.speed = (play.speed + 1) % watch_speed_count;
+            redraw_overlay();
+        }
+        break;
+    case game_b:
+        if (press.down) {
+            play.paused = !play.paused;
+            redraw_overlay();
+        }
+        break;
+    case game_leave:
+        if (press.down) {
+            stop_watching("");
+        }
+        break;
+    case game_l:
+        play.shoulder_l = press.down;
+        break;
+    case game_r:
+        play.shoulder_r = press.down;
+        break;
+    default:
+        break;
+    }
+}
+
+// The viewer's keys and buttons, read while the game's input comes from the recording.
 void read_viewer() {
     SDL_Event event;
     while (play.outer.events(&event) != 0) {
-        bool down = event.type == SDL_KEYDOWN || event.type == SDL_JOYBUTTONDOWN;
-        bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-        bool button = event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP;
-        int code = key      ? static_cast<int>(event.key.keysym.sym)
-                   : button ? static_cast<int>(event.jbutton.button)
-                            : -1;
-        if ((key && code == SDLK_z) || (button && code == button_a)) {
-            if (down) {
-                play.speed = (play.speed + 1) % watch_speed_count;
-                redraw_overlay();
-            }
-        } else if ((key && code == SDLK_x) || (button && code == button_b)) {
-            if (down) {
-                play.paused = !play.paused;
-                redraw_overlay();
-            }
-        } else if (key && code == SDLK_ESCAPE) {
-            if (down) {
-                stop_watching("");
-            }
-        } else if (button && code == button_l) {
-            play.shoulder_l = down;
-        } else if (button && code == button_r) {
-            play.shoulder_r = down;
-        } else if ((key && (code == SDLK_PAGEUP || code == SDLK_PAGEDOWN || code == SDLK_F11)) ||
-                   (button && (code == button_volume_up || code == button_volume_down)) ||
-                   event.type == SDL_QUIT || event.type == SDL_VIDEOEXPOSE) {
+        button_press press = press_of(event);
+        if (passed_on_to_game(event, press.button)) {
             play.passed_on.push_back(event);
+        } else {
+            viewer_presses(press);
         }
         // The window's close button ends a paused watch too, as it ends every wait.
         if (event.type == SDL_QUIT) {
@@ -173,17 +197,18 @@ void keep_thinking(long wanted_ms) {
 
 void add_group(std::size_t index) {
     const event_group& group = play.rec.groups[index];
-    play.this_poll.insert(play.this_poll.end(), play.rec.events.begin() + group.first,
-                          play.rec.events.begin() + group.first + group.count);
+    play.presses.insert(play.presses.end(), play.rec.presses.begin() + group.first,
+                        play.rec.presses.begin() + group.first + group.count);
 }
 
-// The events of one poll: what the viewer passed on, the recorded input due at this poll, and
-// while leaving Escape held and "z" pressed and released in turn, which ends every wait.
+// The events of one poll: what the viewer passed on, the recorded presses due at this poll, and
+// while leaving, leave held and (A) pressed and released in turn, which ends every wait.
 void open_poll() {
     read_viewer();
     hold_while_paused();
     play.this_poll.assign(play.passed_on.begin(), play.passed_on.end());
     play.passed_on.clear();
+    play.presses.clear();
     const recorded_game& rec = play.rec;
     // A turn that should have begun by now and has not: the game went another way.
     if (!play.leaving && play.next_checkpoint < rec.checkpoints.size() &&
@@ -214,17 +239,9 @@ void open_poll() {
     if (play.leaving && play.at_end && leaving_input) {
         add_group(play.next_group++);
     } else if (play.leaving) {
-        SDL_Event escape{};
-        escape.type = SDL_KEYDOWN;
-        escape.key.type = SDL_KEYDOWN;
-        escape.key.keysym.sym = SDLK_ESCAPE;
-        SDL_Event z{};
-        z.type = play.hatch % 2 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
-        z.key.type = z.type;
-        z.key.keysym.sym = SDLK_z;
+        play.presses.push_back({game_leave, true});
+        play.presses.push_back({game_a, play.hatch % 2 == 0});
         ++play.hatch;
-        play.this_poll.push_back(escape);
-        play.this_poll.push_back(z);
     }
     play.handed = 0;
     play.poll_open = true;
@@ -238,6 +255,12 @@ int watched_events(SDL_Event* event) {
         *event = play.this_poll[play.handed++];
         return 1;
     }
+    // The game's input takes the presses here, in their order, as it took their keys and
+    // buttons: after what the viewer passed on, before it looks at what they did.
+    for (const button_press& press : play.presses) {
+        apply_button(press.button, press.down);
+    }
+    play.presses.clear();
     play.poll_open = false;
     ++play.polls;
     return 0;

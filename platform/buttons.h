@@ -32,17 +32,17 @@ enum button_device {
 
 // The handheld's buttons as SDL joystick button numbers; a joystick attached to the desktop
 // program gives the same numbers.
-constexpr int button_up = 0;
-constexpr int button_left = 2;
-constexpr int button_down = 4;
-constexpr int button_right = 6;
-constexpr int button_select = 9;
-constexpr int button_l = 10;
-constexpr int button_r = 11;
-constexpr int button_a = 12;
-constexpr int button_b = 13;
-constexpr int button_volume_up = 16;
-constexpr int button_volume_down = 17;
+constexpr int joystick_up = 0;
+constexpr int joystick_left = 2;
+constexpr int joystick_down = 4;
+constexpr int joystick_right = 6;
+constexpr int joystick_select = 9;
+constexpr int joystick_l = 10;
+constexpr int joystick_r = 11;
+constexpr int joystick_a = 12;
+constexpr int joystick_b = 13;
+constexpr int joystick_volume_up = 16;
+constexpr int joystick_volume_down = 17;
 
 struct button_row {
     button_device device;
@@ -64,18 +64,24 @@ constexpr button_row button_table[] = {
     {device_keyboard, SDLK_ESCAPE, game_leave},
     {device_keyboard, SDLK_PAGEUP, game_volume_up},
     {device_keyboard, SDLK_PAGEDOWN, game_volume_down},
-    {device_joystick, button_up, game_up},
-    {device_joystick, button_down, game_down},
-    {device_joystick, button_left, game_left},
-    {device_joystick, button_right, game_right},
-    {device_joystick, button_a, game_a},
-    {device_joystick, button_b, game_b},
-    {device_joystick, button_select, game_select},
-    {device_joystick, button_l, game_l},
-    {device_joystick, button_r, game_r},
-    {device_joystick, button_volume_up, game_volume_up},
-    {device_joystick, button_volume_down, game_volume_down},
+    {device_joystick, joystick_up, game_up},
+    {device_joystick, joystick_down, game_down},
+    {device_joystick, joystick_left, game_left},
+    {device_joystick, joystick_right, game_right},
+    {device_joystick, joystick_a, game_a},
+    {device_joystick, joystick_b, game_b},
+    {device_joystick, joystick_select, game_select},
+    {device_joystick, joystick_l, game_l},
+    {device_joystick, joystick_r, game_r},
+    {device_joystick, joystick_volume_up, game_volume_up},
+    {device_joystick, joystick_volume_down, game_volume_down},
 };
+
+// The volume is the viewer's own, not the game's: a recording never keeps it, and a watched game
+// hands it on to the viewer's sound.
+constexpr bool viewers_own(game_button button) {
+    return button == game_volume_up || button == game_volume_down;
+}
 
 // The game's button of a device's key or button number, or no_game_button.
 game_button button_of(button_device device, int code);

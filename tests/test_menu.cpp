@@ -123,9 +123,9 @@ TEST_F(TitleMenu, SixBPressesCycleBackToTheFirstOptionWithSixChains) {
 }
 
 TEST_F(TitleMenu, AHeldBMovesOnByOneOptionOnly) {
-    script_button(button_b, true, 5);
-    script_button(button_b, false, 200);
-    script_tap_button(button_a, 10, 3);
+    script_button(joystick_b, true, 5);
+    script_button(joystick_b, false, 200);
+    script_tap_button(joystick_a, 10, 3);
     run_title_menu();
     EXPECT_EQ((std::vector<int>{0, 1}), pages_seen);
     EXPECT_EQ(1, chains_sounds());

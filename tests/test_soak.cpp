@@ -291,10 +291,10 @@ void schedule_button() {
 
 // L and R held together: the handheld's quit request.
 void schedule_shoulders() {
-    script_button(button_l, true, 1 + chance(10));
-    script_button(button_r, true, 1 + chance(3));
-    script_button(button_l, false, 1 + chance(5));
-    script_button(button_r, false, 1 + chance(5));
+    script_button(joystick_l, true, 1 + chance(10));
+    script_button(joystick_r, true, 1 + chance(3));
+    script_button(joystick_l, false, 1 + chance(5));
+    script_button(joystick_r, false, 1 + chance(5));
     tally.events += 4;
 }
 

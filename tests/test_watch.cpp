@@ -4,7 +4,9 @@
 // files refused with a message; the viewer's keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,6 +23,8 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/window.h"
+#include "resources/sound.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -101,12 +105,12 @@ class Watch : public ::testing::Test {
     }
 
     // Plays one game under a storm, recorded; returns its recording's path.
-    std::string record_storm_game(unsigned seed, int dark, int light, Uint32 step,
-                                  long quit_after) {
+    std::string record_storm_game(unsigned seed, int dark, int light, Uint32 step, long quit_after,
+                                  next_event_fn events = storm_event) {
         storm.seed(seed);
         storm_polls = 0;
         storm_quits_after = quit_after;
-        next_event = storm_event;
+        next_event = events;
         source_table stormy = installed_sources;
         source_table kept = stormy;
         stormy.events = one_event_per_poll;
@@ -196,6 +200,83 @@ TEST_F(Watch, StormGamesWatchedAtAnotherPaceMatchAtEveryCheckpointAndAtTheEnd) {
     }
 }
 
+// --- One game from the keyboard or from the joystick --------------------------------------------
+
+// The game's buttons both devices have: the keyboard has no shoulders, the joystick no leave.
+constexpr game_button shared_buttons[] = {game_up, game_down, game_left,  game_right,
+                                          game_a,  game_b,    game_select};
+button_device storm_device = device_keyboard;
+
+int code_on(button_device device, game_button button) {
+    for (const button_row& row : button_table) {
+        if (row.device == device && row.button == button) {
+            return row.code;
+        }
+    }
+    ADD_FAILURE() << "no key or number for " << button_name(button);
+    return 0;
+}
+
+// A storm of the shared buttons from storm_device, the same storm from either; after a while
+// the person leaves the game, each device its own way: Escape held, or L and R.
+bool device_storm_event(SDL_Event* event) {
+    ++storm_polls;
+    if (storm_polls > storm_quits_after) {
+        if (storm_device == device_keyboard) {
+            *event = key_event(SDLK_ESCAPE, true);
+        } else {
+            game_button shoulder = storm_polls % 2 == 0 ? game_l : game_r;
+            *event = button_event(code_on(device_joystick, shoulder), true);
+        }
+        return true;
+    }
+    if (storm() % 3 != 0) {
+        return false;
+    }
+    game_button button = shared_buttons[storm() % std::size(shared_buttons)];
+    bool down = storm() % 2 == 0;
+    int code = code_on(storm_device, button);
+    *event = storm_device == device_keyboard ? key_event(static_cast<SDLKey>(code), down)
+                                             : button_event(code, down);
+    return true;
+}
+
+// A recording's lines from its first checkpoint up to the line where its person began to leave.
+// (Its game's text before them holds what the game before it left, as a selection.)
+std::string before_leaving(const std::string& text) {
+    std::size_t from = text.find("\nC ");
+    std::size_t at = std::min({text.find(" leave+"), text.find(" l+"), text.find(" r+")});
+    return text.substr(from, text.rfind('\n', at) - from);
+}
+
+// A recording keeps the game's buttons: the same game played with the keys or with the
+// joystick's buttons has the same lines until its person leaves, and each plays back to its end.
+TEST_F(Watch, AGameFromTheKeyboardOrTheJoystickIsRecordedTheSame) {
+    unsigned seed = random_seed;
+    long draws = random_draws;
+    std::string texts[2];
+    for (button_device device : {device_keyboard, device_joystick}) {
+        SCOPED_TRACE(device == device_keyboard ? "the keyboard" : "the joystick");
+        // The same battlefield, and no leave still held from the game before.
+        restore_random(seed, draws);
+        clear_input();
+        storm_device = device;
+        std::string file = record_storm_game(4, 0, 1, 1, 3000, device_storm_event);
+        ASSERT_FALSE(file.empty());
+        game_end played = end_now();
+        texts[device] = file_text(file);
+        EXPECT_EQ(watch(file, 8), "");
+        game_end watched = end_now();
+        EXPECT_EQ(watched.turn, played.turn);
+        EXPECT_EQ(watched.side, played.side);
+        EXPECT_EQ(watched.checksum, played.checksum);
+        EXPECT_TRUE(watched.picture == played.picture) << "the last screens differ";
+    }
+    std::string keyboard = before_leaving(texts[device_keyboard]);
+    EXPECT_NE(keyboard.find("\nC 2 0 "), std::string::npos) << "the person never ended a turn";
+    EXPECT_EQ(keyboard, before_leaving(texts[device_joystick]));
+}
+
 // --- The viewer's keys ----------------------------------------------------------------------
 
 std::vector<int> speeds_seen;
@@ -227,8 +308,8 @@ TEST_F(Watch, TheViewerChangesTheSpeedPausesAndLeavesWithLAndR) {
     }
     script_tap_key(SDLK_x, 5, 1);
     script_tap_key(SDLK_x, 200, 1);
-    script_button(button_l, true, 100);
-    script_button(button_r, true, 1);
+    script_button(joystick_l, true, 100);
+    script_button(joystick_r, true, 1);
     speeds_seen.clear();
     poll_hook = watch_the_viewer;
     std::string message = watch_recording(file);
@@ -304,8 +385,7 @@ std::size_t an_event_line(const std::vector<std::string>& lines) {
         while (j > 0 && lines[j].compare(0, 2, "P ") == 0) {
             --j;
         }
-        if (lines[j].find(" k9+") != std::string::npos ||
-            lines[j].find(" b9+") != std::string::npos) {
+        if (lines[j].find(" select+") != std::string::npos) {
             return j;
         }
     }
@@ -362,10 +442,10 @@ constexpr tamper_case tamper_cases[] = {
      "another random generator"},
     {"another version",
      [](std::vector<std::string>& lines) {
-         lines[0] = "corvanth-recording 2";
+         lines[0] = "corvanth-recording 3";
          return lines.size();
      },
-     "made by another version of Corvanth (its format is 2, this program reads 1)"},
+     "made by another version of Corvanth (its format is 3, this program reads 1 to 2)"},
 };
 
 TEST_F(Watch, TamperedRecordingsStopAtTheirPlaceWithTheirMessage) {
@@ -415,6 +495,7 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
     std::string bad_game = head;
     bad_game[bad_game.find("\nunits\n") + 8] ^= 1;
     std::string head_of = joined({lines.begin(), lines.begin() + 4});
+    std::string head_1 = "corvanth-recording 1" + head.substr(head.find('\n'));
     const hostile_case cases[] = {
         {"empty", "", "This recording is empty."},
         {"not a recording", std::string("PK\x03\x04 binary\n\n", 14),
@@ -433,6 +514,18 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
         {"a huge count", head + "P 99999999999999999999\n", "damaged (line"},
         {"an unknown event", head + "E 1 0 q12+\n", "damaged (line"},
         {"a button beyond the pad", head + "E 1 0 b300+\n", "damaged (line"},
+        {"an unknown button", head + "E 1 0 start+\n", "damaged (line"},
+        {"a button neither pressed nor released", head + "E 1 0 up\n", "damaged (line"},
+        {"a sign alone", head + "E 1 0 +\n", "damaged (line"},
+        {"the volume, which is never recorded", head + "E 1 0 volume-up+\n", "damaged (line"},
+        {"a key code in version 2", head + "E 1 0 k273+\n", "damaged (line"},
+        {"a button's name in version 1", head_1 + "E 1 0 up+\n", "damaged (line"},
+        {"a key code beyond 511 in version 1", head_1 + "E 1 0 k512+\n", "damaged (line"},
+        {"a joystick number from 32 in version 1", head_1 + "E 1 0 b32+\n", "damaged (line"},
+        // Read, and left out: none of them is the game's.
+        {"a key or number of no button in version 1",
+         head_1 + "E 1 0 k97+ k280+ b8+ b16+ b31-\nC 1 0 0 0 0\nEND left 5\n",
+         "does not match this program"},
         {"a line after the end", head + "C 1 0 0 0 0\nEND left 5\nP 1\n", "damaged (line"},
         {"a NUL in a number", head + std::string("P 1\0\n", 5), "damaged (line"},
         {"larger than 1 MB", head + std::string(recording_size_limit, 'P'), "too large"},
@@ -456,6 +549,56 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
               std::string::npos);
 }
 
+// --- Recordings of version 1 ----------------------------------------------------------------
+
+// Recorded by the program while its recordings kept key codes and joystick numbers: a person (the
+// Dark) under a storm of keys and joystick numbers, some of them none of the game's (the
+// diagonals, Start, the volume, "a"), against the computer, left with Escape at turn 3 as the
+// Light moved.
+const std::string version_1_file =
+    std::string(CORVANTH_SOURCE_DIR) + "/tests/recordings/version-1.rec";
+
+struct version_1_case {
+    const char* name;
+    // Words put at the end of every events line.
+    const char* added;
+};
+
+// Such a file still plays to its end, every checkpoint matching. A key or number that is none of
+// the game's buttons (the volume and full screen are the viewer's own) does nothing in it.
+TEST_F(Watch, ARecordingOfVersion1StillPlaysToItsEnd) {
+    const version_1_case cases[] = {
+        {"as it was recorded", ""},
+        {"with the volume, full screen and numbers of no button added",
+         " k280+ k280- b16+ b16- k292+ k97+ b8+ b31-"},
+    };
+    std::vector<std::string> lines = lines_of(file_text(version_1_file));
+    ASSERT_GT(lines.size(), 100u) << version_1_file;
+    ASSERT_EQ(lines[0], "corvanth-recording 1");
+    mkdir(folder.c_str(), 0777);
+    long draws_before = random_draws;
+    for (const version_1_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> changed = lines;
+        for (std::string& line : changed) {
+            if (line.compare(0, 2, "E ") == 0) {
+                line += c.added;
+            }
+        }
+        std::string path = folder + "/tampered.rec";
+        put_file(path, joined(changed));
+        int volume = sound_volume;
+        bool fullscreen = requested_fullscreen;
+        EXPECT_EQ(watch(path, 8), "");
+        // Its last checkpoint: turn 3, the Light to move.
+        EXPECT_EQ(turn_number, 3);
+        EXPECT_EQ(current_player, side_light);
+        EXPECT_EQ(sound_volume, volume);
+        EXPECT_EQ(requested_fullscreen, fullscreen);
+        EXPECT_EQ(random_draws, draws_before);
+    }
+}
+
 // --- The message after a watch ----------------------------------------------------------------
 
 struct dismiss_case {
@@ -472,14 +615,14 @@ constexpr long panel_shown_for = 30;
 const dismiss_case dismiss_cases[] = {
     {"(A)", action_none, 0, [] { script_tap_key(SDLK_z, panel_shown_for, 2); }},
     {"the end button", action_none, 0,
-     [] { script_tap_button(button_select, panel_shown_for, 2); }},
+     [] { script_tap_button(joystick_select, panel_shown_for, 2); }},
     {"Escape", action_none, 0, [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
     {"L and R", action_none, 0,
      [] {
-         script_button(button_l, true, panel_shown_for);
-         script_button(button_r, true, 1);
-         script_button(button_l, false, 3);
-         script_button(button_r, false, 1);
+         script_button(joystick_l, true, panel_shown_for);
+         script_button(joystick_r, true, 1);
+         script_button(joystick_l, false, 3);
+         script_button(joystick_r, false, 1);
      }},
     {"Escape after the end button started the watch", action_end, 0,
      [] { script_tap_key(SDLK_ESCAPE, panel_shown_for, 2); }},
