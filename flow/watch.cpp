@@ -107,7 +107,7 @@ bool passed_on_to_game(const SDL_Event& event, game_button button) {
         return viewers_own(button);
     }
     bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-    return (key && event.key.keysym.sym == SDLK_F11) || event.type == SDL_QUIT ||
+    return (key && event.key.keysym.sym == fullscreen_key) || event.type == SDL_QUIT ||
            event.type == SDL_VIDEOEXPOSE;
 }
 

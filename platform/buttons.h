@@ -83,6 +83,9 @@ constexpr bool viewers_own(game_button button) {
     return button == game_volume_up || button == game_volume_down;
 }
 
+// The window's own key, none of the game's: it switches between the window and full screen.
+constexpr SDLKey fullscreen_key = SDLK_F11;
+
 // The game's button of a device's key or button number, or no_game_button.
 game_button button_of(button_device device, int code);
 

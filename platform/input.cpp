@@ -97,7 +97,7 @@ void release_button(game_button button) {
 void on_other_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11) {
+        if (event.key.keysym.sym == fullscreen_key) {
             toggle_fullscreen();
         }
         break;
