@@ -19,6 +19,9 @@
   let refusal = "";
   // A change waits for the one before it.
   let queue = Promise.resolve();
+  // The files as this tab last read them from the storage or put them there, path to time: what
+  // differs from it here is this tab's own change.
+  const known = new Map();
 
   function describe(error) {
     if (error && error.name && error.message) return `${error.name}: ${error.message}`;
@@ -42,11 +45,10 @@
                                               path.startsWith(`${directory}/${name}/`));
   }
 
-  // IDBFS's own synchronisation, with what is left out left out, the files just changed always
-  // stored (a file rewritten within the same millisecond has an unchanged time), and every
-  // failure seen: emscripten 3.1.6 loses a failed request's error and never answers after an
-  // aborted transaction, but both reach the database's own listeners.
-  function synchronise(populate, changed) {
+  // Runs work(mount, database, finish) on the storage, every failure seen: emscripten 3.1.6 loses
+  // a failed request's error and never answers after an aborted transaction, but both reach the
+  // database's own listeners.
+  function onStorage(work) {
     return new Promise((resolve, reject) => {
       const mount = FS.lookupPath(directory).node.mount;
       let database = null;
@@ -61,36 +63,123 @@
         }
         if (error) reject(error); else resolve();
       };
-      IDBFS.getLocalSet(mount, (error, local) => {
-        if (error || !local) return finish(error || new Error("the directory cannot be read"));
-        IDBFS.getRemoteSet(mount, (error, remote) => {
-          if (error || !remote) return finish(error || new Error("the storage cannot be read"));
-          database = remote.db;
-          database.addEventListener("error", fail);
-          database.addEventListener("abort", fail);
-          for (const set of [local, remote]) {
-            for (const path of Object.keys(set.entries)) {
-              if (leftOut(path)) delete set.entries[path];
+      IDBFS.getDB(mount.mountpoint, (error, opened) => {
+        if (error || !opened) return finish(error || new Error("the storage cannot be opened"));
+        database = opened;
+        database.addEventListener("error", fail);
+        database.addEventListener("abort", fail);
+        try {
+          work(mount, database, finish);
+        } catch (error) {
+          finish(error);
+        }
+      });
+    });
+  }
+
+  // The directory's files and folders in the page's memory, path to time, what is left out left
+  // out (IDBFS's walk, which answers at once).
+  function inMemory(mount) {
+    let found = null;
+    IDBFS.getLocalSet(mount, (error, local) => {
+      if (error) throw error;
+      found = local.entries;
+    });
+    const times = new Map();
+    for (const path of Object.keys(found)) {
+      if (!leftOut(path)) times.set(path, found[path].timestamp.getTime());
+    }
+    return times;
+  }
+
+  // The stored files read back into the directory with IDBFS's own synchronisation; each is then
+  // known as read.
+  function readBack() {
+    return onStorage((mount, database, finish) => {
+      IDBFS.getRemoteSet(mount, (error, remote) => {
+        if (error || !remote) return finish(error || new Error("the storage cannot be read"));
+        for (const path of Object.keys(remote.entries)) {
+          if (leftOut(path)) delete remote.entries[path];
+        }
+        const local = { type: "local", entries: {} };
+        IDBFS.reconcile(remote, local, (error) => {
+          if (!error) {
+            for (const path of Object.keys(remote.entries)) {
+              if (FS.isFile(FS.stat(path).mode)) known.set(path, remote.entries[path].timestamp.getTime());
             }
           }
-          for (const path of changed) {
-            if (local.entries[path]) local.entries[path] = { timestamp: new Date(NaN) };
-          }
-          try {
-            IDBFS.reconcile(populate ? remote : local, populate ? local : remote, finish);
-          } catch (error) {
-            finish(error);
-          }
+          finish(error);
         });
       });
+    });
+  }
+
+  // Puts this tab's own changes into the storage, in one transaction that first reads what is
+  // stored, so that no other tab writes in between. Another tab of the same page may have stored
+  // files since this one read them: a file changed here goes in unless the stored one is newer; a
+  // file gone from here goes out only if the stored one is still the one this tab knew; a file
+  // this tab never knew is not its own and stays. A folder goes in when missing, and never out.
+  // The files just changed are stored even at an unchanged time (a file rewritten within the same
+  // millisecond).
+  function store(changed) {
+    return onStorage((mount, database, finish) => {
+      const here = inMemory(mount);
+      const transaction = database.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      // What this tab will know once the transaction is done (Maps' forEach: emscripten's
+      // minifier mangles a destructuring for-of).
+      const settled = new Map();
+      transaction.oncomplete = () => {
+        settled.forEach((time, path) => {
+          if (time === null) known.delete(path); else known.set(path, time);
+        });
+        finish(null);
+      };
+      const stored = new Map();
+      const put = (path) => IDBFS.loadLocalEntry(path, (error, entry) => {
+        if (error) throw error;
+        files.put(entry, path);
+      });
+      const decide = () => {
+        here.forEach((time, path) => {
+          const kept = stored.get(path);
+          if (!FS.isFile(FS.stat(path).mode)) {
+            if (kept === undefined) put(path);
+          } else if (known.get(path) !== time || changed.has(path)) {
+            if (kept === undefined || kept <= time) put(path);
+            settled.set(path, time);
+          }
+        });
+        known.forEach((time, path) => {
+          if (here.has(path)) return;
+          const kept = stored.get(path);
+          if (kept !== undefined && kept <= time) files.delete(path);
+          settled.set(path, null);
+        });
+      };
+      files.index("timestamp").openKeyCursor().onsuccess = (event) => {
+        const cursor = event.target.result;
+        if (cursor) {
+          stored.set(cursor.primaryKey, cursor.key.getTime());
+          cursor.continue();
+          return;
+        }
+        // A write refused at once throws here, inside the storage's own event.
+        try {
+          decide();
+        } catch (error) {
+          finish(error);
+          try { transaction.abort(); } catch (ignored) { /* already ended */ }
+        }
+      };
     });
   }
 
   // Resolves with "" once the directory is stored again, or with why it is not.
   function keep(path) {
     if (!loaded) return Promise.resolve(refusal);
-    const changed = [PATH.normalize(path.startsWith("/") ? path : `${FS.cwd()}/${path}`)];
-    const stored = queue.then(() => synchronise(false, changed)).then(() => "", describe);
+    const changed = new Set([PATH.normalize(path.startsWith("/") ? path : `${FS.cwd()}/${path}`)]);
+    const stored = queue.then(() => store(changed)).then(() => "", describe);
     queue = stored;
     return stored;
   }
@@ -118,7 +207,7 @@
       ready();
       return;
     }
-    synchronise(true, []).then(() => { loaded = true; },
+    readBack().then(() => { loaded = true; },
                                (error) => { refusal = describe(error); }).then(ready);
   });
 })();

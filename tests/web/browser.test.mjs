@@ -40,10 +40,10 @@ after(async () => {
 // A fresh page, with what must be in place before its scripts run: the clock fixed at `seconds`
 // (Date only: the game's ticks come from performance.now), a meter on the mixer's output, and
 // `setUp` run first. Each page has a browser context of its own, so that no test sees the games
-// another kept in the browser's storage.
-async function openPage({ seconds = null, setUp = null } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+// another kept in the browser's storage, unless it is opened in a given `context` (as a second tab
+// of one browser profile is).
+async function openPage({ seconds = null, setUp = null, context = null } = {}) {
+  const page = await (context ?? await browser.createBrowserContext()).newPage();
   if (setUp) await page.evaluateOnNewDocument(setUp);
   const log = [];
   page.on("console", (message) => log.push(message.text()));
@@ -256,24 +256,48 @@ async function selectUnit(page, [col, row]) {
   await press(page, "z", `selected ${col} ${row} FILE`);
 }
 
-// The text of a file of the program's directory as the browser's storage holds it ("" when it
-// holds none).
-function storedText(page, name) {
-  return page.evaluate((path) => new Promise((answer) => {
+// The files of the program's directory as the browser's storage holds them: their names in it
+// (under /corvanth/) and texts.
+function storedFiles(page) {
+  return page.evaluate(() => new Promise((answer) => {
+    const files = {};
     const opening = indexedDB.open("/corvanth");
-    opening.onerror = () => answer("");
+    opening.onerror = () => answer(files);
     opening.onsuccess = () => {
       const database = opening.result;
-      if (!database.objectStoreNames.contains("FILE_DATA")) return answer("");
-      const reading = database.transaction("FILE_DATA").objectStore("FILE_DATA").get(path);
-      reading.onerror = () => answer("");
-      reading.onsuccess = () => {
-        database.close();
-        const entry = reading.result;
-        answer(entry && entry.contents ? new TextDecoder().decode(entry.contents) : "");
+      if (!database.objectStoreNames.contains("FILE_DATA")) return answer(files);
+      const cursor = database.transaction("FILE_DATA").objectStore("FILE_DATA").openCursor();
+      cursor.onerror = () => answer(files);
+      cursor.onsuccess = () => {
+        const entry = cursor.result;
+        if (!entry) {
+          database.close();
+          return answer(files);
+        }
+        if (entry.value.contents) {
+          files[entry.key.replace(/^\/corvanth\//, "")] = new TextDecoder().decode(entry.value.contents);
+        }
+        entry.continue();
       };
     };
-  }), `/corvanth/${name}`);
+  }));
+}
+
+// The text of a file of the program's directory as the browser's storage holds it ("" when it
+// holds none).
+async function storedText(page, name) {
+  return (await storedFiles(page))[name] ?? "";
+}
+
+// Waits until the storage's files pass `check` (and answers them), or fails saying `what`.
+async function waitStored(page, check, what) {
+  const deadline = Date.now() + screenTimeout;
+  for (;;) {
+    const files = await storedFiles(page);
+    if (check(files)) return files;
+    assert.ok(Date.now() < deadline, `${what} never reached the browser's storage`);
+    await new Promise((wake) => setTimeout(wake, 100));
+  }
 }
 
 test("a game is kept in the browser's storage: after a reload its panel offers it, and (A) continues the board as played", async () => {
@@ -284,11 +308,8 @@ test("a game is kept in the browser's storage: after a reload its panel offers i
   const played = join(scratch, "played.rgb");
   copyFileSync(await frame(page), played);
   // The selection is in the storage before the page goes.
-  const deadline = Date.now() + screenTimeout;
-  while (!(await storedText(page, "savegame.txt")).includes(`selection ${dark[0]} ${dark[1]}\n`)) {
-    assert.ok(Date.now() < deadline, "the selection never reached the browser's storage");
-    await new Promise((wake) => setTimeout(wake, 100));
-  }
+  await waitStored(page, (files) => (files["savegame.txt"] ?? "").includes(`selection ${dark[0]} ${dark[1]}\n`),
+                   "the selection");
   // Only the saved game is kept: not the data linked into the program's directory.
   assert.equal(await storedText(page, "Data/title.png"), "");
   // What the storage holds beyond the directory is not put back over the page's data.
@@ -353,3 +374,46 @@ for (const [what, setUp] of refusals) {
     await page.close();
   });
 }
+
+// Two tabs of one browser profile share its storage. Tab A reads it while tab B plays; B then
+// plays on, and another tab stores a recording A never read. A's own recording must leave B's
+// newer save and recording, and the file A never knew, as they are.
+test("a tab opened earlier stores its own game and leaves another tab's newer files and those it never read", async () => {
+  const context = await browser.createBrowserContext();
+  const b = await startToTitle({ context });
+  await startHumanGame(b.page);
+  const recordings = (files) => Object.keys(files).filter((name) => name.startsWith("recordings/"));
+  const first = await waitStored(b.page, (files) => files["savegame.txt"] && recordings(files).length === 1,
+                                 "B's save and recording");
+  const [bRecording] = recordings(first);
+  const a = await openPage({ context });
+  await a.page.keyboard.press("Shift");
+  // A offers B's save; (B) goes to the title page and leaves it stored.
+  await waitScreen(a.page, "panel FILE");
+  await press(a.page, "x");
+  await waitScreen(a.page, "title 0 FILE");
+  // Tab ends B's turn: its next turn's save and a longer recording.
+  await b.page.bringToFront();
+  await press(b.page, "Tab", "panel FILE");
+  const played = await waitStored(b.page, (files) => files["savegame.txt"] !== first["savegame.txt"] &&
+                                                     files[bRecording] !== first[bRecording],
+                                  "B's second turn");
+  const unread = "recordings/2000-01-01_00-00-00_left.rec";
+  await b.page.evaluate((path) => new Promise((done) => {
+    const opening = indexedDB.open("/corvanth");
+    opening.onsuccess = () => {
+      const store = opening.result.transaction("FILE_DATA", "readwrite").objectStore("FILE_DATA");
+      store.put({ timestamp: new Date(), mode: 0o100666, contents: new TextEncoder().encode("unread\n") },
+                path);
+      store.transaction.oncomplete = () => { opening.result.close(); done(); };
+    };
+  }), `/corvanth/${unread}`);
+  await a.page.bringToFront();
+  await chooseOption(a.page, 3);
+  const after = await waitStored(a.page, (files) => recordings(files).some(
+      (name) => name.endsWith("_playing.rec") && name !== bRecording), "A's recording");
+  const kept = (files) => ({ save: files["savegame.txt"], recording: files[bRecording], unread: files[unread] });
+  assert.deepEqual(kept(after), { ...kept(played), unread: "unread\n" });
+  await context.close();
+});
+
