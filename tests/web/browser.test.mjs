@@ -8,7 +8,7 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 import puppeteer from "puppeteer-core";
 
@@ -41,9 +41,12 @@ after(async () => {
 // (Date only: the game's ticks come from performance.now), a meter on the mixer's output, and
 // `setUp` run first. Each page has a browser context of its own, so that no test sees the games
 // another kept in the browser's storage, unless it is opened in a given `context` (as a second tab
-// of one browser profile is).
-async function openPage({ seconds = null, setUp = null, context = null } = {}) {
+// of one browser profile is). The page opens at `url` in a tab of the size and device pixel ratio
+// `viewport` gives; without `ready` it is not waited for.
+async function openPage({ seconds = null, setUp = null, context = null, url = address, viewport = null,
+                          ready = true } = {}) {
   const page = await (context ?? await browser.createBrowserContext()).newPage();
+  if (viewport) await page.setViewport(viewport);
   if (setUp) await page.evaluateOnNewDocument(setUp);
   const log = [];
   page.on("console", (message) => log.push(message.text()));
@@ -77,8 +80,8 @@ async function openPage({ seconds = null, setUp = null, context = null } = {}) {
       return node;
     };
   }, seconds);
-  await page.goto(address, { waitUntil: "load" });
-  await page.waitForFunction(() => window.corvanthReady === true, { timeout: screenTimeout });
+  await page.goto(url, { waitUntil: "load" });
+  if (ready) await page.waitForFunction(() => window.corvanthReady === true, { timeout: screenTimeout });
   return { page, log };
 }
 
@@ -417,3 +420,124 @@ test("a tab opened earlier stores its own game and leaves another tab's newer fi
   await context.close();
 });
 
+// The picture on a high-density screen and at a browser's zoom: [what, the tab's size in CSS
+// pixels and its device pixel ratio as the page opens, the same after a zoom under the running
+// game (or null), the scale in screen pixels then (null: none fits, the picture shrinks)].
+const densities = [
+  ["ratio 1.5", { width: 800, height: 600, deviceScaleFactor: 1.5 }, null, 3],
+  ["ratio 2, the picture filling the tab", { width: 800, height: 600, deviceScaleFactor: 2 }, null, 5],
+  ["a zoom to 125 %", { width: 800, height: 600, deviceScaleFactor: 1 },
+   { width: 640, height: 480, deviceScaleFactor: 1.25 }, 2],
+  ["a tab smaller than the picture", { width: 300, height: 200, deviceScaleFactor: 1 }, null, null],
+];
+for (const [what, opened, zoomed, scale] of densities) {
+  test(`at ${what} the whole picture shows, ${scale ? `each pixel a square of ${scale} screen pixels` : "shrunk"}`, async () => {
+    const { page } = await startToTitle({ viewport: opened });
+    if (zoomed) await page.setViewport(zoomed);
+    const tab = zoomed ?? opened;
+    // The full-screen button may lie over a corner of the picture.
+    await page.evaluate(() => { document.getElementById("fullscreen").style.visibility = "hidden"; });
+    const placed = () => page.evaluate(() => {
+      const { left, top, width, height } = document.getElementById("canvas").getBoundingClientRect();
+      return { left, top, width, height, ratio: window.devicePixelRatio };
+    });
+    const deadline = Date.now() + screenTimeout;
+    let answer = "";
+    for (;;) {
+      const at = await placed();
+      const inside = at.left >= 0 && at.top >= 0 && at.left + at.width <= tab.width + 0.01 &&
+                     at.top + at.height <= tab.height + 0.01;
+      if (scale === null) {
+        // As large as fits: the picture's height is the tab's.
+        answer = inside && Math.abs(at.width * 3 - at.height * 4) < 0.1 && Math.abs(at.height - tab.height) < 0.1 ?
+                 "ok" : `the picture is ${at.width} x ${at.height} at ${at.left}, ${at.top}`;
+      } else if (at.ratio !== tab.deviceScaleFactor || Math.abs(at.width * at.ratio - 320 * scale) > 0.01 || !inside) {
+        answer = `the picture is ${at.width * at.ratio} screen pixels wide at ${at.left}, ${at.top} (ratio ${at.ratio})`;
+      } else {
+        const shot = join(scratch, "shot.png");
+        await page.screenshot({ path: shot });
+        answer = await judge.ask(`shown ${scale} ${Math.round(at.left * at.ratio)} ${Math.round(at.top * at.ratio)} ${await frame(page)} ${shot}`);
+      }
+      if (answer === "ok") break;
+      assert.ok(Date.now() < deadline, answer);
+      await new Promise((wake) => setTimeout(wake, 100));
+    }
+    await page.close();
+  });
+}
+
+// Waits until the start panel's text matches `pattern`; answers it.
+async function waitStartText(page, pattern) {
+  const deadline = Date.now() + screenTimeout;
+  for (;;) {
+    const text = await page.evaluate(() => document.getElementById("start-text").textContent);
+    if (pattern.test(text)) return text;
+    assert.ok(Date.now() < deadline, `the page says: ${text}`);
+    await new Promise((wake) => setTimeout(wake, 100));
+  }
+}
+
+// What keeps the page from starting, said in place of "Loading…": [what, how the page is opened
+// (from a file, by a server without some of its files, in a browser without WebAssembly), what it
+// says].
+const startFailures = [
+  ["opened as a file", { url: pathToFileURL(join(pageDir, "index.html")).href },
+   /^This page runs only when a web server sends it/],
+  ["without its .data", { missing: ["corvanth.data"] }, /the server does not have corvanth\.data\. /],
+  ["without its .wasm", { missing: ["corvanth.wasm"] }, /the server does not have corvanth\.wasm\. /],
+  ["without its .js", { missing: ["corvanth.js"] }, /the server does not have corvanth\.js\. /],
+  ["in a browser without WebAssembly", { setUp: () => { delete window.WebAssembly; } },
+   /^This browser cannot run the game: it needs WebAssembly/],
+];
+for (const [what, how, said] of startFailures) {
+  test(`a page ${what} says what is wrong`, async () => {
+    const served = how.missing ? await servePage(pageDir, how.missing) : null;
+    try {
+      const { page } = await openPage({ url: how.url ?? served?.address ?? address, setUp: how.setUp,
+                                        ready: false });
+      await waitStartText(page, said);
+      await page.keyboard.press("Shift");
+      assert.equal(await page.evaluate(() => document.getElementById("start").classList.contains("hidden")), false);
+      await page.close();
+    } finally {
+      served?.server.close();
+    }
+  });
+}
+
+// Tab and Space are the game's while it has the focus, and the page's own on its buttons: the
+// full-screen button, and the end page's.
+test("Tab and Space go to the game while it has the focus, and to the page's buttons otherwise", async () => {
+  const { page } = await startToTitle();
+  // The end page's button has the focus: Space starts again.
+  await chooseOption(page, 5);
+  await endPage(page);
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  assert.equal(await focused(), "again");
+  await Promise.all([page.waitForNavigation({ timeout: screenTimeout }), page.keyboard.press("Space")]);
+  await page.waitForFunction(() => window.corvanthReady === true, { timeout: screenTimeout });
+  await page.keyboard.press("Shift");
+  await waitScreen(page, "title 0 FILE");
+  await startHumanGame(page);
+  await page.evaluate(() => {
+    window.corvanthKeys = [];
+    window.addEventListener("keydown", (event) => window.corvanthKeys.push(event.defaultPrevented));
+  });
+  const prevented = () => page.evaluate(() => window.corvanthKeys.at(-1));
+  // On the game: Tab ends the turn, and neither key reaches the page.
+  await press(page, "Tab", "panel FILE");
+  assert.equal(await prevented(), true, "Tab on the game reached the page");
+  await press(page, "Space");
+  assert.equal(await prevented(), true, "Space on the game reached the page");
+  assert.equal(await focused(), "canvas");
+  // On the full-screen button: Tab moves on, Space presses it (which gives the game its keys back).
+  await page.focus("#fullscreen");
+  await page.keyboard.press("Tab");
+  assert.equal(await prevented(), false, "Tab on the button was blocked");
+  assert.notEqual(await focused(), "fullscreen");
+  await page.focus("#fullscreen");
+  await page.keyboard.press("Space");
+  assert.equal(await prevented(), false, "Space on the button was blocked");
+  await page.waitForFunction(() => document.activeElement.id === "canvas", { timeout: screenTimeout });
+  await page.close();
+});

@@ -7,6 +7,8 @@ standard output: "ok", or what is wrong.
   dark-unit FILE    (the answer: "COL ROW" of the Dark unit nearest the cursor's start)
   cursor COL ROW FILE | selected COL ROW FILE
   as-played PLAYED FILE   (the board and the status line as in the frame PLAYED)
+  shown SCALE LEFT TOP FILE SHOT   (the page's screenshot SHOT, a PNG in screen pixels, holds
+                                    FILE at LEFT, TOP, each pixel a square of SCALE x SCALE)
   data-files        (the answer: the catalogue's files and messages as JSON)
 
 FILE holds 320 x 240 pixels as RGB bytes. The process lives as long as the test does, so that
@@ -18,7 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scripts'))
 
-from PIL import Image  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
 
 from e2elib.board import describe_board, find_cursor, read_board  # noqa: E402
 from e2elib.catalogue import data_files  # noqa: E402
@@ -35,6 +37,23 @@ CURSOR_START = (10, 6)
 def frame(path):
     with open(path, 'rb') as f:
         return canonical(Image.frombytes('RGB', (320, 240), f.read()))
+
+
+def shown_on_page(scale, left, top, picture_path, shot_path):
+    """'ok' when the screenshot holds the frame's pixels exactly, each as a square of
+    scale x scale screen pixels from (left, top)."""
+    with open(picture_path, 'rb') as f:
+        picture = Image.frombytes('RGB', (320, 240), f.read())
+    size = (320 * scale, 240 * scale)
+    with Image.open(shot_path) as shot:
+        if shot.width < left + size[0] or shot.height < top + size[1]:
+            return 'the picture (%d x %d at %d, %d) goes beyond the page (%d x %d)' % (
+                size + (left, top, shot.width, shot.height))
+        shown = shot.convert('RGB').crop((left, top, left + size[0], top + size[1]))
+    differences = ImageChops.difference(shown, picture.resize(size, Image.NEAREST)).convert('L')
+    differing = sum(differences.point(lambda v: 1 if v else 0).histogram()[1:])
+    return 'ok' if differing == 0 else '%d screen pixels differ from the picture at scale %d' % (
+        differing, scale)
 
 
 def replayed_board(source, seed):
@@ -83,6 +102,8 @@ def judge(request, source, pictures):
     if kind == 'as-played':
         differing = differing_pixels(frame(words[2]), frame(words[1]), BOARD_BOX)
         return 'ok' if differing == 0 else '%d pixels differ from the board played' % differing
+    if kind == 'shown':
+        return shown_on_page(int(words[1]), int(words[2]), int(words[3]), words[4], words[5])
     if kind == 'board':
         shown = [line.rstrip() for line in describe_board(read_board(frame(words[2]), pictures))
                  .split('\n')]

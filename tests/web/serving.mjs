@@ -12,13 +12,15 @@ const types = {
   ".data": "application/octet-stream",
 };
 
-// Serves pageDir on 127.0.0.1, on a port of its own; resolves with the server and its address.
-export function servePage(pageDir) {
+// Serves pageDir on 127.0.0.1, on a port of its own, as if the files named in `missing` were not
+// there; resolves with the server and its address.
+export function servePage(pageDir, missing = []) {
   return new Promise((done) => {
     const server = createServer((request, response) => {
       const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
       const file = join(pageDir, path === "/" ? "index.html" : path);
       try {
+        if (missing.includes(path.slice(1))) throw new Error("left out");
         const body = readFileSync(file);
         response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
         response.end(body);
