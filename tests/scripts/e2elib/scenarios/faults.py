@@ -7,14 +7,16 @@ import stat
 from ..common import STARTUP_TIMEOUT, WINE_SCREEN, Failure
 from ..gamelog import FATAL_LINE, SHUTDOWN_LINES, STARTUP_LINES
 from ..pages import check_title_page
-from ..scenario import (choose_option, directory_listing, expected_listing,
+from ..scenario import (choose_option, directory_listing, expected_listing, run_listing,
                         leave_through_option_5, start_to_title)
 
 
 def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', null_sound=True):
     """A start-up that must end through the fatal path: message, the fatal line, the shut-down
-    lines; status 1; only logfile.txt appears beside Data/. The Windows program starts in a
-    window, as players start it; the Linux ones under the dummy video driver."""
+    lines; status 1; the message on standard error too; only logfile.txt appears beside Data/
+    (the Windows program's is in the user's local application data, and its standard error is
+    stderr.txt beside it). The Windows program starts in a window, as players start it; the
+    Linux ones under the dummy video driver."""
     # The same screen size for every wine run: wine's desktop keeps the size of the screen the
     # prefix's first program met.
     display = scenario.display(WINE_SCREEN) if flavour == 'windows' else None
@@ -38,8 +40,21 @@ def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', n
                             (log[at - len(expected_message):at], expected_message))
         if log[at + 1:] != SHUTDOWN_LINES:
             problems.append('after the fatal line comes %r' % log[at + 1:])
-    listing = directory_listing(run.dir)
-    if listing != expected_listing(flavour):
+    told = 'corvanth: %s\n' % message.rstrip('\n')
+    expected = expected_listing(flavour)
+    if flavour == 'windows':
+        expected = sorted(expected + ['stderr.txt'])
+        try:
+            with open(os.path.join(run.dir, 'stderr.txt'), errors='replace') as f:
+                output = f.read()
+        except FileNotFoundError:
+            output = ''
+    else:
+        output = run.output()
+    if told not in output:
+        problems.append('standard error lacks %r: %r' % (told, output[-1000:]))
+    listing = run_listing(run)
+    if listing != expected:
         problems.append('the directory holds %s' % listing)
     try:
         run.check_line_ends()
