@@ -325,10 +325,10 @@ TEST_F(Startup, SdlThatCannotStartEndsBeforeTheVideoMode) {
         reason = log[at].substr(std::strlen(fatal));
     }
     EXPECT_FALSE(reason.empty()) << "no reason after the fatal line";
-    lines expected = header +
-                     lines{"Randomize", "Initiating SDL", fatal + reason,
-                           "--controlled exit due to error--"} +
-                     shutdown_lines;
+    lines expected =
+        header +
+        lines{"Randomize", "Initiating SDL", fatal + reason, "--controlled exit due to error--"} +
+        shutdown_lines;
     EXPECT_EQ(expected, log);
 }
 
