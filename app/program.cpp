@@ -12,6 +12,7 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/places.h"
 #include "platform/stop.h"
 #include "platform/system.h"
 #include "resources/catalogue.h"
@@ -65,6 +66,10 @@ void run_program() {
     }
     start_title_music();
     change_volume(0);
+    // Said once, before any game is played that could not be kept.
+    if (!unwritable_folder.empty()) {
+        show_unkept_games();
+    }
     bool leaving = stop_requested != 0;
     if (!leaving && saving_enabled && offer_saved_game()) {
         leaving = stop_requested != 0;

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/places.h"
 #include "platform/random.h"
 #include "platform/sources.h"
 #include "platform/stop.h"
@@ -101,7 +102,7 @@ void start_recording(int phase) {
     rec.folder = recordings_folder;
     rec.started = recording_wall_clock();
     rec.path = playing_path(rec.folder, rec.started);
-    rec.file = std::fopen(rec.path.c_str(), "wb");
+    rec.file = open_file(rec.path, "wb");
     if (rec.file == nullptr) {
         log_line("Cannot record into %s: %s", rec.path.c_str(), std::strerror(errno));
         return;

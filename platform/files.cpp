@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/places.h"
+
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
@@ -110,14 +112,22 @@ bool flush_to_disk(FILE* file) {
 // Replaces target in one step.
 bool replace_file(const std::string& from, const std::string& target) {
 #ifdef _WIN32
-    if (MoveFileExA(from.c_str(), target.c_str(),
+    if (MoveFileExW(wide_text(player_path(from)).c_str(), wide_text(player_path(target)).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
         return true;
     }
     errno = EACCES;
     return false;
 #else
-    return std::rename(from.c_str(), target.c_str()) == 0;
+    return std::rename(player_path(from).c_str(), player_path(target).c_str()) == 0;
+#endif
+}
+
+int remove_path(const std::string& path) {
+#ifdef _WIN32
+    return _wremove(wide_text(player_path(path)).c_str());
+#else
+    return std::remove(player_path(path).c_str());
 #endif
 }
 
@@ -130,7 +140,7 @@ std::string temporary_path(const std::string& path) {
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
     check_storage();
     std::string temporary = temporary_path(path);
-    FILE* file = injected(write_step_open) ? nullptr : std::fopen(temporary.c_str(), "wb");
+    FILE* file = injected(write_step_open) ? nullptr : open_file(temporary, "wb");
     if (file == nullptr) {
         error = failure("cannot open", temporary);
         return false;
@@ -149,12 +159,12 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
         error = failure("cannot close", temporary);
     }
     if (!flushed || !closed) {
-        std::remove(temporary.c_str());
+        remove_path(temporary);
         return false;
     }
     if (injected(write_step_rename) || !replace_file(temporary, path)) {
         error = failure("cannot replace", path);
-        std::remove(temporary.c_str());
+        remove_path(temporary);
         return false;
     }
     keep_changed(path);
@@ -164,7 +174,7 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
 read_result read_file_bounded(const std::string& path, std::size_t limit, std::string& text) {
     check_storage();
     text.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = open_file(path, "rb");
     if (file == nullptr) {
         return errno == ENOENT ? read_missing : read_failed;
     }
@@ -206,7 +216,7 @@ void keep_file(const std::string& path) {
 
 bool remove_file(const std::string& path) {
     check_storage();
-    if (std::remove(path.c_str()) == 0) {
+    if (remove_path(path) == 0) {
         keep_changed(path);
         return true;
     }
@@ -214,7 +224,7 @@ bool remove_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = open_file(path, "rb");
     if (file == nullptr) {
         return false;
     }
@@ -225,24 +235,42 @@ bool file_exists(const std::string& path) {
 namespace {
 
 bool is_directory(const std::string& path) {
+#ifdef _WIN32
+    struct _stat status {};
+    return _wstat(wide_text(player_path(path)).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+#else
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return stat(player_path(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+#endif
 }
 
 } // namespace
 
 bool make_folder(const std::string& folder) {
 #if defined(_WIN32)
-    int made = mkdir(folder.c_str());
+    int made = _wmkdir(wide_text(player_path(folder)).c_str());
 #else
-    int made = mkdir(folder.c_str(), 0777);
+    int made = mkdir(player_path(folder).c_str(), 0777);
 #endif
     return made == 0 || is_directory(folder);
 }
 
 std::vector<std::string> names_in_folder(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* directory = opendir(folder.c_str());
+#ifdef _WIN32
+    _WDIR* directory = _wopendir(wide_text(player_path(folder)).c_str());
+    if (directory == nullptr) {
+        return names;
+    }
+    while (_wdirent* entry = _wreaddir(directory)) {
+        std::string name = utf8_text(entry->d_name);
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    _wclosedir(directory);
+#else
+    DIR* directory = opendir(player_path(folder).c_str());
     if (directory == nullptr) {
         return names;
     }
@@ -253,5 +281,6 @@ std::vector<std::string> names_in_folder(const std::string& folder) {
         }
     }
     closedir(directory);
+#endif
     return names;
 }

@@ -2,6 +2,13 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/places.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 FILE* logfile = nullptr;
 fatal_notice_fn fatal_notice = nullptr;
@@ -21,6 +28,9 @@ constexpr const char* release_date = "21.01.08";
 constexpr const char* game_authors = "Tobrin. SDL GP2X adaption by Vessany";
 
 constexpr std::size_t overrun_capacity = 120;
+// Longer fatal messages are cut: they name at most a file and SDL's reason.
+constexpr std::size_t fatal_capacity = 1024;
+constexpr const char* fatal_title = "Corvanth cannot go on";
 
 // The file is written directly, with no buffer of the game's own in between.
 int write_formatted(const char* format, va_list arguments, bool line_end) {
@@ -33,6 +43,23 @@ int write_formatted(const char* format, va_list arguments, bool line_end) {
     }
     std::fflush(logfile);
     return written;
+}
+
+// The log may be out of reach (not open, or in a folder the player never looks at): the message
+// also goes to standard error, and on Windows, where that is a file beside the program, into a
+// message box. Tests under wine, which read the log, set CORVANTH_NO_MESSAGE_BOX so that no box
+// waits for a click.
+void tell_fatal(const char* message) {
+    std::size_t length = std::strlen(message);
+    bool has_line_end = length > 0 && message[length - 1] == '\n';
+    std::fprintf(stderr, "corvanth: %s%s", message, has_line_end ? "" : "\n");
+    std::fflush(stderr);
+#ifdef _WIN32
+    if (std::getenv("CORVANTH_NO_MESSAGE_BOX") == nullptr) {
+        MessageBoxW(nullptr, wide_text(message).c_str(), wide_text(fatal_title).c_str(),
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    }
+#endif
 }
 
 void run_shutdown_functions() {
@@ -59,7 +86,7 @@ int register_shutdown(shutdown_fn function) {
 // A log still open from before is closed first, so its handle is not lost.
 int open_logfile(const char* name) {
     close_logfile();
-    logfile = log_to_stdout ? stdout : std::fopen(name, "w");
+    logfile = log_to_stdout ? stdout : open_file(name, "w");
     return logfile != nullptr ? 0 : -1;
 }
 
@@ -101,17 +128,21 @@ int close_logfile() {
 }
 
 void exit_with_error(const char* format, ...) {
+    char message[fatal_capacity];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
     if (logfile != nullptr) {
-        va_list arguments;
-        va_start(arguments, format);
-        write_formatted(format, arguments, true);
-        va_end(arguments);
+        log_line("%s", message);
         log_line("--controlled exit due to error--");
         if (handheld_build && fatal_notice != nullptr) {
             fatal_notice();
         }
     }
+    // The window is closed first: a full-screen one would hide the message box.
     run_shutdown_functions();
+    tell_fatal(message);
     std::exit(1);
 }
 

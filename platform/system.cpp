@@ -21,7 +21,7 @@ constexpr Uint32 sdl_subsystems = SDL_INIT_EVERYTHING & ~SDL_INIT_TIMER;
 void start_sdl() {
     log_line("Initiating SDL");
     if (SDL_Init(sdl_subsystems) == -1) {
-        exit_with_error("Unable to init SDL.");
+        exit_with_error("Unable to init SDL. %s", sdl_error());
     }
     log_line("SDL compile-time version: %u.%u.%u", compiled_sdl.major, compiled_sdl.minor,
              compiled_sdl.patch);

@@ -37,6 +37,19 @@ void open_over_title_page() {
     draw_panel();
 }
 
+// Three lines of news over the title page, until a fresh press.
+void show_until_pressed(const char* first, const char* second, const char* third) {
+    open_over_title_page();
+    draw_line(0, first);
+    draw_line(1, second);
+    draw_line(2, third);
+    draw_line(4, "Press (A)");
+    present_frame();
+    play_sound(sound_gameover);
+    wait_for_fresh_press();
+    clear_input();
+}
+
 } // namespace
 
 bool ask_to_continue(const game_state& state) {
@@ -62,14 +75,11 @@ bool ask_to_continue(const game_state& state) {
     return chosen;
 }
 
+void show_unkept_games() {
+    show_until_pressed("No game can be kept:", "their folder is read-only.",
+                       "Nothing will be saved.");
+}
+
 void show_refused_save(const std::string& reason) {
-    open_over_title_page();
-    draw_line(0, "The saved game was refused:");
-    draw_line(1, reason.c_str());
-    draw_line(2, "It was put aside.");
-    draw_line(4, "Press (A)");
-    present_frame();
-    play_sound(sound_gameover);
-    wait_for_fresh_press();
-    clear_input();
+    show_until_pressed("The saved game was refused:", reason.c_str(), "It was put aside.");
 }

@@ -9,5 +9,8 @@
 // Shows the saved game's turn, whose turn it is and who plays each side, with "(A) Continue"
 // and "(B) New game". Returns true for (A); (B), a quit request or a stop give false.
 bool ask_to_continue(const game_state& state);
+// Says that no game can be kept, since the folder of the player's files cannot be written, until
+// a fresh press.
+void show_unkept_games();
 // Says why the saved game was refused and that it was put aside, until a fresh press.
 void show_refused_save(const std::string& reason);

@@ -211,7 +211,8 @@ TEST_F(HandheldPlatform, AFatalErrorShowsTheNoticeFiveTimes) {
             continue;
         }
         ASSERT_GE(log.size(), 8u);
-        EXPECT_EQ(c.message, log[log.size() - 8]);
+        // The line may go on with SDL's own reason.
+        EXPECT_EQ(0u, log[log.size() - 8].rfind(c.message, 0)) << log[log.size() - 8];
         EXPECT_EQ("--controlled exit due to error--", log[log.size() - 7]);
         EXPECT_EQ("Shutting down logfile and exiting game.", log.back());
     }

@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -314,12 +315,21 @@ TEST_F(Startup, SdlThatCannotStartEndsBeforeTheVideoMode) {
             setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
             startup_game();
         },
-        ::testing::ExitedWithCode(1), "");
-    lines expected = header +
-                     lines{"Randomize", "Initiating SDL", "Unable to init SDL.",
-                           "--controlled exit due to error--"} +
-                     shutdown_lines;
-    EXPECT_EQ(expected, read_lines("logfile.txt"));
+        ::testing::ExitedWithCode(1), "corvanth: Unable to init SDL\\. [^\n]+\n");
+    // SDL's own reason follows, in whatever words the SDL in use has for it.
+    lines log = read_lines("logfile.txt");
+    std::string reason;
+    constexpr const char* fatal = "Unable to init SDL. ";
+    std::size_t at = header.size() + 2;
+    if (at < log.size() && log[at].rfind(fatal, 0) == 0) {
+        reason = log[at].substr(std::strlen(fatal));
+    }
+    EXPECT_FALSE(reason.empty()) << "no reason after the fatal line";
+    lines expected =
+        header +
+        lines{"Randomize", "Initiating SDL", fatal + reason, "--controlled exit due to error--"} +
+        shutdown_lines;
+    EXPECT_EQ(expected, log);
 }
 
 TEST_F(Startup, WithoutAWritableLogTheGameStillStarts) {

@@ -10,6 +10,7 @@ registry files, which the wine server rewrites, so that parallel tests share not
 and a copy costs a moment."""
 
 import os
+import pwd
 import shutil
 import subprocess
 import sys
@@ -30,6 +31,8 @@ def wine_env(prefix, home):
         # No menu entries or file associations in the test's home; no Mono or Gecko prompts.
         'WINEDLLOVERRIDES': 'winemenubuilder.exe=d;mscoree=d;mshtml=d',
         'HOME': home,
+        # Names outside ASCII (a recording's path on the command line) reach wine as UTF-8.
+        'LANG': 'C.UTF-8',
     }
     return env
 
@@ -80,6 +83,13 @@ def copy_prefix(template, prefix):
     # The template's own server state (a file naming its server's folder) stays behind.
     shutil.copytree(template, prefix, symlinks=True, copy_function=link_or_copy,
                     ignore=lambda folder, names: ['wineserver'] if folder == template else [])
+
+
+def local_app_data(prefix, name):
+    """The Unix path of the folder NAME in the local application data of the prefix's user,
+    whom wine names after the Unix user."""
+    return os.path.join(prefix, 'drive_c', 'users', pwd.getpwuid(os.getuid()).pw_name,
+                        'AppData', 'Local', name)
 
 
 def stop_prefix(prefix):

@@ -27,7 +27,7 @@ class Run(ScreenAndKeys, Listening):
 
     def __init__(self, scenario, name, flavour, env=None, display=None, audio='disk',
                  data=None, data_link=True, wrapper=None, as_user=None, program=None,
-                 args=(), null_sound=True):
+                 args=(), null_sound=True, cwd=None, portable=False):
         self.scenario = scenario
         self.flavour = flavour
         self.base = os.path.join(scenario.work, name)
@@ -39,7 +39,10 @@ class Run(ScreenAndKeys, Listening):
         os.makedirs(self.dir)
         if data_link:
             os.symlink(data or scenario.data, os.path.join(self.dir, 'Data'))
-        self.log_path = os.path.join(self.dir, 'logfile.txt')
+        # Where the program keeps the log, the save and the recordings: the directory it runs
+        # in, but for the Windows program (under_wine).
+        self.files = self.dir
+        self.cwd = cwd or self.dir
         self.display = display
         self.audio_path = os.path.join(self.base, 'audio.raw')
         self.audio_reader = None
@@ -68,7 +71,8 @@ class Run(ScreenAndKeys, Listening):
                 d for d in (scenario.sdl_library_dir, run_env.get('LD_LIBRARY_PATH')) if d)
         command = scenario.emulator + [program or os.path.join(scenario.build, PROGRAMS[flavour])]
         if flavour == 'windows':
-            command = self.under_wine(run_env, command[0], null_sound)
+            command = self.under_wine(run_env, command[0], null_sound, portable)
+        self.log_path = os.path.join(self.files, 'logfile.txt')
         command += list(args)
         if env:
             run_env.update(env)
@@ -85,25 +89,34 @@ class Run(ScreenAndKeys, Listening):
 
     def start(self):
         with open(self.output_path, 'w') as output:
-            self.process = subprocess.Popen(self.command, cwd=self.dir, env=self.env,
+            self.process = subprocess.Popen(self.command, cwd=self.cwd, env=self.env,
                                             stdout=output, stderr=subprocess.STDOUT,
                                             start_new_session=True)
         self.started = time.time()
         return self
 
-    def under_wine(self, run_env, program, null_sound):
+    def under_wine(self, run_env, program, null_sound, portable):
         """The program beside Data/, as players have it (SDL's entry glue writes stdout.txt and
-        stderr.txt beside the program), run by wine in the scenario's prefix, with a home of its
-        own whose ALSA set-up has a null sound device unless null_sound is false. Video goes
-        through SDL's windib driver: the DirectX one shows nothing in Xvfb."""
+        stderr.txt beside the program), run by wine in a prefix of its own, with a home of its
+        own whose ALSA set-up has a null sound device unless null_sound is false. It keeps its
+        files in the user's local application data, or beside itself as a portable copy. Video
+        goes through SDL's windib driver: the DirectX one shows nothing in Xvfb. A fatal error
+        goes to the log and stderr.txt only: no message box waits for a click."""
         exe = os.path.join(self.dir, os.path.basename(program))
         try:
             os.link(program, exe)
         except OSError:
             shutil.copy2(program, exe)
+        if portable:
+            open(os.path.join(self.dir, 'portable.txt'), 'w').close()
         home = os.path.join(self.base, 'home')
         wine.make_home(home, null_sound)
-        run_env.update(wine.wine_env(self.scenario.wine_prefix(), home))
+        prefix = os.path.join(self.base, 'wine-prefix')
+        self.scenario.copy_wine_prefix(prefix)
+        if not portable:
+            self.files = wine.local_app_data(prefix, 'Corvanth')
+        run_env.update(wine.wine_env(prefix, home))
+        run_env['CORVANTH_NO_MESSAGE_BOX'] = '1'
         if run_env.get('SDL_VIDEODRIVER') != 'dummy':
             run_env['SDL_VIDEODRIVER'] = 'windib'
         return [wine.WINE, exe]
@@ -126,7 +139,7 @@ class Run(ScreenAndKeys, Listening):
 
     def log(self):
         try:
-            with open(self.log_path, newline='') as f:
+            with open(self.log_path, newline='', encoding='utf-8', errors='replace') as f:
                 return f.read().replace('\r\n', '\n').split('\n')[:-1]
         except FileNotFoundError:
             return []

@@ -44,18 +44,16 @@ class Scenario:
         self.pictures = None
         # The files of Data/ with their messages, from the game's own catalogue (catalogue.py).
         self.data_files = None
-        self.wine = None
+        self.wine_prefixes = []
 
-    def wine_prefix(self):
-        """A copy of the test run's wine prefix, made at the scenario's first wine run; its runs
-        follow one another, so they share it."""
-        if self.wine is None:
-            template = os.environ.get('CORVANTH_WINE_PREFIX')
-            if not template:
-                raise Failure('CORVANTH_WINE_PREFIX names no wine prefix to copy')
-            self.wine = os.path.join(self.work, 'wine-prefix')
-            wine.copy_prefix(template, self.wine)
-        return self.wine
+    def copy_wine_prefix(self, prefix):
+        """A copy of the test run's wine prefix for one run: its wine server, and so the files
+        it opens, and its user's folders are its own."""
+        template = os.environ.get('CORVANTH_WINE_PREFIX')
+        if not template:
+            raise Failure('CORVANTH_WINE_PREFIX names no wine prefix to copy')
+        wine.copy_prefix(template, prefix)
+        self.wine_prefixes.append(prefix)
 
     def check_ready(self, flavours, needs_x=True):
         for flavour in flavours:
@@ -99,8 +97,8 @@ class Scenario:
             r.stop()
         for d in self.displays:
             d.stop()
-        if self.wine is not None:
-            wine.stop_prefix(self.wine)
+        for prefix in self.wine_prefixes:
+            wine.stop_prefix(prefix)
         if not keep:
             shutil.rmtree(self.work, ignore_errors=True)
 
@@ -181,7 +179,19 @@ def directory_listing(path):
     return sorted(found)
 
 
+def run_listing(run):
+    """What a run left in its directory and, where the program keeps its files elsewhere, in
+    that folder (each name there as 'files:NAME')."""
+    found = directory_listing(run.dir)
+    if run.files != run.dir:
+        found += ['files:' + name for name in directory_listing(run.files)]
+    return sorted(found)
+
+
 def expected_listing(flavour):
-    """What a run leaves beside Data/: the log (and the Windows program itself; its stdout.txt
-    and stderr.txt stay empty and are removed at exit)."""
-    return sorted(['Data', 'logfile.txt'] + (['corvanth.exe'] if flavour == 'windows' else []))
+    """What a run leaves beside Data/: the log; the Windows program leaves itself there and its
+    log in the user's local application data (its stdout.txt and stderr.txt stay empty and are
+    removed at exit)."""
+    if flavour == 'windows':
+        return sorted(['Data', 'corvanth.exe', 'files:logfile.txt'])
+    return sorted(['Data', 'logfile.txt'])

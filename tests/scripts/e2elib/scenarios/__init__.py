@@ -7,6 +7,7 @@ from .humans import scenario_humans
 from .memcheck import scenario_memcheck
 from .package import scenario_package
 from .saves import scenario_saves
+from .wine_places import scenario_wine_places
 from .wine_saves import scenario_wine_saves
 from .scale import scenario_scale
 from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
@@ -23,6 +24,7 @@ SCENARIOS = {
     'package': scenario_package,
     'saves': scenario_saves,
     'wine_saves': scenario_wine_saves,
+    'wine_places': scenario_wine_places,
     'scale': scenario_scale,
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,

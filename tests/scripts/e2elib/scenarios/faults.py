@@ -3,18 +3,22 @@ sound device), and the game without a log; the Windows program's under wine."""
 
 import os
 import stat
+import subprocess
+import time
 
 from ..common import STARTUP_TIMEOUT, WINE_SCREEN, Failure
 from ..gamelog import FATAL_LINE, SHUTDOWN_LINES, STARTUP_LINES
 from ..pages import check_title_page
-from ..scenario import (choose_option, directory_listing, expected_listing,
+from ..scenario import (choose_option, directory_listing, expected_listing, run_listing,
                         leave_through_option_5, start_to_title)
 
 
 def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', null_sound=True):
     """A start-up that must end through the fatal path: message, the fatal line, the shut-down
-    lines; status 1; only logfile.txt appears beside Data/. The Windows program starts in a
-    window, as players start it; the Linux ones under the dummy video driver."""
+    lines; status 1; the message on standard error too; only logfile.txt appears beside Data/
+    (the Windows program's is in the user's local application data, and its standard error is
+    stderr.txt beside it). The Windows program starts in a window, as players start it; the
+    Linux ones under the dummy video driver."""
     # The same screen size for every wine run: wine's desktop keeps the size of the screen the
     # prefix's first program met.
     display = scenario.display(WINE_SCREEN) if flavour == 'windows' else None
@@ -38,8 +42,21 @@ def fatal_run(scenario, name, flavour, data, message, env=None, audio='dummy', n
                             (log[at - len(expected_message):at], expected_message))
         if log[at + 1:] != SHUTDOWN_LINES:
             problems.append('after the fatal line comes %r' % log[at + 1:])
-    listing = directory_listing(run.dir)
-    if listing != expected_listing(flavour):
+    told = 'corvanth: %s\n' % message.rstrip('\n')
+    expected = expected_listing(flavour)
+    if flavour == 'windows':
+        expected = sorted(expected + ['stderr.txt'])
+        try:
+            with open(os.path.join(run.dir, 'stderr.txt'), errors='replace') as f:
+                output = f.read()
+        except FileNotFoundError:
+            output = ''
+    else:
+        output = run.output()
+    if told not in output:
+        problems.append('standard error lacks %r: %r' % (told, output[-1000:]))
+    listing = run_listing(run)
+    if listing != expected:
         problems.append('the directory holds %s' % listing)
     try:
         run.check_line_ends()
@@ -121,22 +138,54 @@ def scenario_faults(scenario, flavour):
 # every file in turn); here the Windows program's own fatal path is what is tested.
 # What SDL's default sound driver on Windows (DirectSound) says under wine when ALSA has no device.
 WINE_NO_SOUND_DEVICE = 'DirectSoundCreate: Invalid parameter'
+# The title of the message box that tells a fatal error.
+WINE_MESSAGE_BOX = 'Corvanth cannot go on'
 WINE_DATA_FAULTS = [('missing', 'arcadepi.ttf'), ('corrupt', 'tiles.bmp'),
                     ('missing', 'title.png'), ('corrupt', 'hit.wav'), ('missing', 'creek.ogg'),
                     ('corrupt', 'spacemaz.mod')]
 
 
+def message_box_run(scenario, flavour):
+    """A fatal start-up as players have it, with the message box: the box shows, titled as the
+    game titles it, and the program waits for its button before it ends with status 1."""
+    display = scenario.display(WINE_SCREEN)
+    run = scenario.run(flavour + '-message-box', flavour, audio=None, null_sound=False,
+                       display=display, start=False)
+    del run.env['CORVANTH_NO_MESSAGE_BOX']
+    run.start()
+    deadline = time.time() + STARTUP_TIMEOUT
+    boxes = []
+    while not boxes:
+        if run.process.poll() is not None:
+            raise Failure('the program ended (status %s) with no message box' %
+                          run.process.returncode)
+        if time.time() > deadline:
+            raise Failure('no message box "%s" after %d s' % (WINE_MESSAGE_BOX, STARTUP_TIMEOUT))
+        time.sleep(0.2)
+        boxes = subprocess.run(['xdotool', 'search', '--name', '^%s$' % WINE_MESSAGE_BOX],
+                               env=display.env(), stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True).stdout.split()
+    if run.process.poll() is not None:
+        raise Failure('the program did not wait for the message box')
+    display.xdotool('windowfocus', '--sync', boxes[0])
+    display.xdotool('key', 'Return')
+    status = run.wait_exit()
+    if status != 1:
+        raise Failure('after the message box the status is %s, not 1' % status)
+
+
 def scenario_wine_faults(scenario, flavour):
     """The Windows program's fatal path, in a window under wine: a missing or corrupt file of
-    each kind; SDL's default sound driver where wine finds no sound device, and where ALSA's
-    default device is a null one."""
+    each kind; SDL's default sound driver where wine finds no sound device, with the message box
+    players see then, and where ALSA's default device is a null one."""
     messages = dict(scenario.data_files)
     for kind, name in WINE_DATA_FAULTS:
         data_fault(scenario, flavour, kind, name, messages[name])
     fatal_run(scenario, flavour + '-audio-no-device', flavour, scenario.data,
               'Unable to initialize audio: %s\n' % WINE_NO_SOUND_DEVICE, audio=None,
               null_sound=False)
+    message_box_run(scenario, flavour)
     run = start_to_title(scenario, flavour + '-audio-null-device', flavour, audio=None)
     leave_through_option_5(run)
-    return '%d data faults; the default sound driver: fatal without a device, plays into a ' \
-        'null one' % len(WINE_DATA_FAULTS)
+    return '%d data faults; the default sound driver: fatal without a device, also in a ' \
+        'message box, plays into a null one' % len(WINE_DATA_FAULTS)

@@ -43,7 +43,7 @@ def set_clock():
 
 def recorded_seed(run):
     """The seed written in the run's recording of its game."""
-    for path in glob.glob(os.path.join(run.dir, 'recordings', '*.rec')):
+    for path in glob.glob(os.path.join(run.files, 'recordings', '*.rec')):
         with open(path, errors='replace') as f:
             found = re.search(r'^seed (\d+)$', f.read(), re.MULTILINE)
         if found:

@@ -49,7 +49,7 @@ def play_a_selection(scenario, flavour):
     game.select(dark)
     played = game.last_shot
     scenario.keep(played, 'board played')
-    save = os.path.join(run.dir, 'savegame.txt')
+    save = os.path.join(run.files, 'savegame.txt')
     wait_for_file_text(save, 'selection %d %d\n' % dark, 'the saved game')
     return run, played, save
 
@@ -58,7 +58,8 @@ def continue_saved_game(scenario, flavour, display, save_text, played):
     """A fresh run that finds save_text as its savegame.txt: the panel over the title page,
     (A), and the board as it was played. Returns the run, on the continued board."""
     again = scenario.run(flavour + '-continue', flavour, display=display, start=False)
-    with open(os.path.join(again.dir, 'savegame.txt'), 'w', newline='') as f:
+    os.makedirs(again.files, exist_ok=True)
+    with open(os.path.join(again.files, 'savegame.txt'), 'w', newline='') as f:
         f.write(save_text)
     again.start()
     wait_started(again, flavour)

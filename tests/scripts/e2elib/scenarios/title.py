@@ -9,7 +9,7 @@ import time
 from ..common import SCREEN_TIMEOUT, STARTUP_TIMEOUT, Failure, note
 from ..gamelog import SHUTDOWN_LINES, startup_log
 from ..pages import check_board_view, check_credits_page, check_title_page, panel_shown
-from ..scenario import (check_hand_over, choose_option, directory_listing, expected_listing,
+from ..scenario import (check_hand_over, choose_option, expected_listing, run_listing,
                         leave_through_option_5, start_to_title)
 from .humans import Humans
 
@@ -160,6 +160,6 @@ def scenario_startup(scenario, flavour):
     log = run.log()
     if len(log) != len(expected) or not all(re.fullmatch(e, l) for e, l in zip(expected, log)):
         raise Failure('the log differs from a good start-up and shut-down:\n%s' % '\n'.join(log))
-    if directory_listing(run.dir) != expected_listing(flavour):
-        raise Failure('the run left %s' % directory_listing(run.dir))
+    if run_listing(run) != expected_listing(flavour):
+        raise Failure('the run left %s' % run_listing(run))
     return 'status %d, %d log lines' % (status, len(log))

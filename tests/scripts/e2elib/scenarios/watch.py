@@ -1,7 +1,8 @@
 """A short game between two humans played with real key presses, then watched again: with
 --watch FILE in a new run of the desktop program, from the title page's Tab in the handheld
 program, and for the Windows program under wine as a file dropped onto corvanth.exe (its whole
-Windows path, spaces and all, the program's only argument). The watched game stops on the played
+Windows path, spaces and names outside any code page and all, the program's only argument, with
+the current folder elsewhere). The watched game stops on the played
 game's last screen, the same picture but for the line in the top bar's right end that says it is
 a recording."""
 
@@ -51,10 +52,10 @@ def scenario_watch(scenario, flavour):
     last = play_short_game(run)
     run.press('Escape', shows=lambda s: check_title_page(s, pictures, 0),
               what='title page after Escape')
-    recordings = glob.glob(os.path.join(run.dir, 'recordings', '*_left.rec'))
+    recordings = glob.glob(os.path.join(run.files, 'recordings', '*_left.rec'))
     if len(recordings) != 1:
         raise Failure('the game left no one recording: %s' %
-                      os.listdir(os.path.join(run.dir, 'recordings')))
+                      os.listdir(os.path.join(run.files, 'recordings')))
     if flavour == 'handheld':
         # No command line on the handheld: the end button on the title page watches the last.
         watcher = run
@@ -77,18 +78,22 @@ def scenario_watch(scenario, flavour):
 
 def start_to_title_after_watching(scenario, flavour, recording):
     """The desktop program started with --watch, the Windows one with a file dropped onto it
-    from a folder of the player's: it watches before the title page shows."""
+    from a folder of the player's, which is the current folder: it watches before the title page
+    shows."""
+    cwd = None
     if flavour == 'windows':
-        dropped = os.path.join(scenario.work, 'Desktop of a player', os.path.basename(recording))
+        # No ANSI code page holds all of these: the path must reach the program as UTF-16.
+        dropped = os.path.join(scenario.work, 'Ünïcødé 日本', 'partie été Ω.rec')
         os.makedirs(os.path.dirname(dropped))
         shutil.copy2(recording, dropped)
         # Wine's drive Z: is the root of this machine's files.
         args = ('Z:' + dropped.replace('/', '\\'),)
+        cwd = os.path.dirname(dropped)
         display = scenario.display(WINE_SCREEN)
     else:
         args = ('--watch', recording)
         display = scenario.display('320x240x16')
-    run = scenario.run(flavour + '-watch', flavour, display=display, args=args)
+    run = scenario.run(flavour + '-watch', flavour, display=display, args=args, cwd=cwd)
     wait_started(run, flavour)
     run.focus()
     run.wait_log('Watching the recording ' + args[-1], STARTUP_TIMEOUT)
