@@ -8,7 +8,7 @@ from .memcheck import scenario_memcheck
 from .package import scenario_package
 from .saves import scenario_saves
 from .wine_saves import scenario_wine_saves
-from .scale import scenario_scale
+from .scale import scenario_scale, scenario_small_screen
 from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
 from .watch import scenario_watch
 
@@ -24,6 +24,7 @@ SCENARIOS = {
     'saves': scenario_saves,
     'wine_saves': scenario_wine_saves,
     'scale': scenario_scale,
+    'small_screen': scenario_small_screen,
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,
     'headless': scenario_headless,
