@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* usage_text = "Usage: corvanth [--scale N] [--fullscreen] [--watch] [FILE]\n"
+constexpr const char* usage_text = "Usage: corvanth [--scale N] [--fullscreen] [[--watch] FILE]\n"
                                    "       corvanth --help | --version\n";
 
 constexpr const char* help_text =
@@ -51,11 +51,14 @@ CORVANTH_PRINTF(2, 3) int misused(std::FILE* err, const char* format, ...) {
     return options_misused;
 }
 
-// A whole number from smallest_scale to largest_scale, nothing else; 0 otherwise.
+// A whole number from smallest_scale to largest_scale written in digits alone (no sign, no
+// space, which strtol would let through); 0 otherwise.
 int scale_from(const char* text) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < smallest_scale || value > largest_scale) {
+    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) {
+        return 0;
+    }
+    long value = std::strtol(text, nullptr, 10);
+    if (value < smallest_scale || value > largest_scale) {
         return 0;
     }
     return static_cast<int>(value);
@@ -93,15 +96,16 @@ int read_options(int argc, char** argv, std::FILE* out, std::FILE* err) {
             continue;
         }
         if (std::strcmp(argument, "--scale") == 0) {
-            if (i + 1 == argc) {
-                return misused(err, "--scale needs a number from %d to %d", smallest_scale,
-                               largest_scale);
-            }
-            scale_text = argv[++i];
+            scale_text = i + 1 < argc ? argv[++i] : "";
         } else if (std::strncmp(argument, "--scale=", 8) == 0) {
             scale_text = argument + 8;
         } else {
             return misused(err, "unknown option: %s", argument);
+        }
+        // Nothing after it (--scale last, --scale=, --scale "") would read "not " and stop.
+        if (*scale_text == '\0') {
+            return misused(err, "--scale needs a number from %d to %d", smallest_scale,
+                           largest_scale);
         }
         requested_scale = scale_from(scale_text);
         if (requested_scale == 0) {

@@ -81,6 +81,15 @@ void show_presented() {
     SDL_Flip(screen_surface);
 }
 
+// Whether a full screen can show the whole picture: a desktop smaller than it at scale 1
+// (640 x 200, or narrower than 320) would put the picture partly off the screen, and presenting
+// would write outside the screen's memory. A desktop of unknown size gives a screen of the
+// window's size.
+bool fullscreen_fits() {
+    return desktop_width == 0 || desktop_height == 0 ||
+           (desktop_width >= screen_width && desktop_height >= screen_height);
+}
+
 // Full screen fills the desktop and centres the picture at the largest whole scale that fits;
 // a window is exactly the picture at the window's scale.
 bool set_mode(bool full) {
@@ -95,9 +104,16 @@ bool set_mode(bool full) {
     if (screen == nullptr) {
         return false;
     }
+    int scale = full ? fitting_scale(screen->w, screen->h, 100) : window_scale;
+    // Whatever size SDL gave, the picture is drawn only inside it.
+    if (screen->w < screen_width * scale || screen->h < screen_height * scale) {
+        log_line("The screen SDL gave is %d x %d, too small for the picture at scale %d", screen->w,
+                 screen->h, scale);
+        return false;
+    }
     screen_surface = screen;
     fullscreen = full;
-    picture_scale = full ? fitting_scale(screen->w, screen->h, 100) : window_scale;
+    picture_scale = scale;
     picture_x = (screen->w - screen_width * picture_scale) / 2;
     picture_y = (screen->h - screen_height * picture_scale) / 2;
     // Black around the picture, and black to begin with: not every SDL clears a new screen.
@@ -141,7 +157,12 @@ bool open_video_mode(Uint32 flags) {
     window_scale = requested_scale != 0
                        ? requested_scale
                        : fitting_scale(desktop_width, desktop_height, fitted_height_percent);
-    if (!set_mode(requested_fullscreen)) {
+    bool full = requested_fullscreen && fullscreen_fits();
+    if (full != requested_fullscreen) {
+        log_line("The desktop, %d x %d, cannot hold the picture full screen: a window instead",
+                 desktop_width, desktop_height);
+    }
+    if (!set_mode(full) && !(full && set_mode(false))) {
         return false;
     }
     // At scale 1 in a window the game draws straight into the screen, as it always did.
@@ -155,6 +176,11 @@ bool open_video_mode(Uint32 flags) {
 
 void toggle_fullscreen() {
     if (handheld_build || screen_surface == nullptr || back_buffer == nullptr) {
+        return;
+    }
+    if (!fullscreen && !fullscreen_fits()) {
+        log_line("The desktop, %d x %d, cannot hold the picture full screen", desktop_width,
+                 desktop_height);
         return;
     }
     if (!presented_valid) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the line says: the speed, whether the watching is paused, whether the game came to its
 // end (or the viewer is leaving it).
@@ -16,6 +17,10 @@ struct watch_line {
 void put_on_watch_line(const watch_line& line);
 void take_off_watch_line();
 
-// Shows what a watch has to tell on a panel, cut into lines at its spaces, and waits for a
-// fresh press, or the keys that leave a watch. Nothing for an empty message.
+// What a watch has to tell, in the lines its panel shows: cut at its spaces, a word longer than a
+// line (a path) going on over the next lines; at most five lines, for which the longest word
+// gives up its beginning, so that a long path still shows the file's name and what follows it.
+std::vector<std::string> watch_message_lines(const std::string& message);
+// Shows those lines on a panel and waits for a fresh press, or the keys that leave a watch.
+// Nothing for an empty message.
 void show_watch_message(const std::string& message);

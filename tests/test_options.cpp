@@ -41,8 +41,17 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
         {{"--scale", "0"}, 2, 0, false, "--scale takes a whole number from 1 to 8, not 0", true},
         {{"--scale", "9"}, 2, 0, false, "not 9", true},
         {{"--scale", "2x"}, 2, 0, false, "not 2x", true},
-        {{"--scale", ""}, 2, 0, false, "from 1 to 8, not \n", true},
-        {{"--scale"}, 2, 0, false, "--scale needs a number from 1 to 8", true},
+        // Digits alone: no sign, no space, which a reader of numbers would skip.
+        {{"--scale", "+3"}, 2, 0, false, "from 1 to 8, not +3\n", true},
+        {{"--scale", " 3"}, 2, 0, false, "from 1 to 8, not  3\n", true},
+        {{"--scale=3 "}, 2, 0, false, "from 1 to 8, not 3 \n", true},
+        {{"--scale", "-3"}, 2, 0, false, "from 1 to 8, not -3\n", true},
+        {{"--scale", "03"}, options_start, 3, false, "", false},
+        {{"--scale", "99999999999999999999"}, 2, 0, false, "not 99999999999999999999", true},
+        // Nothing after it says what is missing.
+        {{"--scale", ""}, 2, 0, false, "corvanth: --scale needs a number from 1 to 8\n", true},
+        {{"--scale="}, 2, 0, false, "corvanth: --scale needs a number from 1 to 8\n", true},
+        {{"--scale"}, 2, 0, false, "corvanth: --scale needs a number from 1 to 8\n", true},
         {{"--bogus"}, 2, 0, false, "corvanth: unknown option: --bogus\nUsage: corvanth", true},
         {{"-h"}, 2, 0, false, "unknown option: -h", true},
         {{"--watch", "a game.rec"}, options_start, 0, false, "", false, "a game.rec"},
@@ -50,7 +59,8 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
          "C:\\games\\dropped.rec"},
         {{"--watch"}, 2, 0, false, "--watch needs the file of a recording", true},
         {{"--scale", "2", "--bogus"}, 2, 2, false, "unknown option: --bogus", true},
-        {{"--help"}, 0, 0, false, "Usage: corvanth [--scale N] [--fullscreen]", false},
+        {{"--help"}, 0, 0, false, "corvanth [--scale N] [--fullscreen] [[--watch] FILE]\n", false},
+        {{"--watch", "-dash.rec"}, options_start, 0, false, "", false, "-dash.rec"},
         {{"--version"}, 0, 0, false, "Corvanth 0.1\n", false},
     };
     for (const option_case& c : cases) {

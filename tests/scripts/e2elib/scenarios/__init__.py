@@ -9,7 +9,7 @@ from .package import scenario_package
 from .saves import scenario_saves
 from .wine_places import scenario_wine_places
 from .wine_saves import scenario_wine_saves
-from .scale import scenario_scale
+from .scale import scenario_scale, scenario_small_screen
 from .title import scenario_startup, scenario_stop, scenario_title, scenario_volume
 from .watch import scenario_watch
 
@@ -26,6 +26,7 @@ SCENARIOS = {
     'wine_saves': scenario_wine_saves,
     'wine_places': scenario_wine_places,
     'scale': scenario_scale,
+    'small_screen': scenario_small_screen,
     'startup': scenario_startup,
     'wine_faults': scenario_wine_faults,
     'headless': scenario_headless,

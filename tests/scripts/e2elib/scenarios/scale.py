@@ -158,3 +158,51 @@ def scenario_scale(scenario, flavour):
         back_to_window_and_out(run, title, 2, library)
         results.append(library)
     return 'scale 3 and full screen match scale 1 blown up, on ' + ', '.join(results)
+
+
+# Screens that cannot hold the picture at scale 1: too short, too narrow.
+SMALL_SCREENS = ((640, 200), (300, 240))
+
+
+def title_in_sight(pictures, screen, box):
+    """The title page, as far as the screen shows the window at box (the display's shots are
+    cut to the window, black beyond the screen; sdl12-compat centres a window taller than the
+    screen, its top above the screen's)."""
+    sight = (max(0, -box[0]), max(0, -box[1]), min(320, screen[0] - box[0]),
+             min(230, screen[1] - box[1]))
+    expected = pictures.title_page(0).crop(sight)
+
+    def check(shot):
+        bad = count_differences(shot.crop(sight), expected)
+        return 'the title page in sight differs in %d pixels' % bad if bad else None
+    return check
+
+
+def scenario_small_screen(scenario, flavour):
+    """--fullscreen on screens smaller than the picture (640 x 200, 300 x 240): the program starts
+    in a window at scale 1 instead, shows the title page in it, says so in the log, leaves F11
+    alone there, and ends normally with Escape. On both SDL 1.2 libraries."""
+    if flavour != 'desktop':
+        raise Failure('only the desktop program goes full screen')
+    results = []
+    for library, env in sdl_libraries():
+        for screen in SMALL_SCREENS:
+            size = '%d x %d' % screen
+            display = scenario.display('%dx%dx16' % screen)
+            run = scenario.run('small-%dx%d' % screen, 'desktop', display=display, env=env,
+                               audio='dummy', args=['--fullscreen'])
+            run.wait_log('The desktop, %s, cannot hold the picture full screen: a window '
+                         'instead' % size)
+            follow_window(run, (320, 240))
+            run.wait_log('startup_game done')
+            in_sight = title_in_sight(scenario.pictures, screen, display.box)
+            run.wait_screen(in_sight, 'title page on a %s screen, %s' % (size, library))
+            run.press('F11')
+            run.wait_log('The desktop, %s, cannot hold the picture full screen' % size)
+            follow_window(run, (320, 240))
+            run.wait_screen(in_sight, 'title page after F11 on a %s screen' % size)
+            run.press('Escape')
+            run.check_normal_end(run.wait_exit())
+            display.stop()
+            results.append('%s on %s' % (size, library))
+    return 'a window at scale 1 instead of full screen: ' + ', '.join(results)
