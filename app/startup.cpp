@@ -5,6 +5,7 @@
 #include "flow/record.h"
 #include "flow/saving.h"
 #include "platform/audio.h"
+#include "platform/controls.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -146,5 +147,7 @@ void init_al2sdl() {
     log_line("Initiating al2sdl");
     log_line("Initiating joystick");
     open_joystick();
+    // After the joystick, whose numbers a button's line is for.
+    load_controls(controls_file);
     log_line("Done with init_al2sdl");
 }

@@ -1,7 +1,9 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "platform/build.h"
 #include "platform/draw.h"
 #include "platform/sources.h"
 #include "platform/stop.h"
@@ -149,6 +151,13 @@ void apply_button(game_button button, bool down) {
 
 void open_joystick() {
     joystick = SDL_JoystickOpen(0);
+    if (joystick != nullptr) {
+        joystick_device = pad_device_of(
+            SDL_JoystickName(0),
+            controller_mode_on(*SDL_Linked_Version(), std::getenv(controller_mode_variable)),
+            handheld_build);
+    }
+    forget_pad_motion();
 }
 
 int poll_input() {

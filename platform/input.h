@@ -30,7 +30,8 @@ extern int quit_requested;
 extern int shoulder_l_held;
 extern int shoulder_r_held;
 extern SDL_Joystick* joystick;
-// Opens the first joystick, the handheld's buttons; joystick stays null where there is none.
+// Opens the first joystick and tells which numbers it gives (joystick_device); joystick stays null
+// where there is none.
 void open_joystick();
 
 int poll_input();

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/buttons.h"
 #include "platform/library_rand.h"
 
 namespace {
@@ -13,7 +14,7 @@ unsigned time_seed() {
 } // namespace
 
 // Constant, so that the installed table holds it before any code runs.
-constexpr source_table program_sources = {SDL_PollEvent, SDL_GetTicks, SDL_Delay, library_rand,
+constexpr source_table program_sources = {poll_pad_event, SDL_GetTicks, SDL_Delay, library_rand,
                                           time_seed};
 
 source_table installed_sources = program_sources;

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/build.h"
+#include "platform/buttons.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/window.h"
@@ -16,10 +19,24 @@ constexpr SDL_version compiled_sdl = handheld_build ? SDL_version{1, 2, 9} : SDL
 // would wake up every millisecond for as long as the program runs.
 constexpr Uint32 sdl_subsystems = SDL_INIT_EVERYTHING & ~SDL_INIT_TIMER;
 
+// Every pad SDL 2 knows then gives sdl12-compat's fixed numbers, whatever its make; classic SDL
+// 1.2 never reads the variable. A value the player set stays.
+void ask_for_controller_numbers() {
+    if (std::getenv(controller_mode_variable) != nullptr) {
+        return;
+    }
+#ifdef _WIN32
+    _putenv_s(controller_mode_variable, "1");
+#else
+    setenv(controller_mode_variable, "1", 0);
+#endif
+}
+
 } // namespace
 
 void start_sdl() {
     log_line("Initiating SDL");
+    ask_for_controller_numbers();
     if (SDL_Init(sdl_subsystems) == -1) {
         exit_with_error("Unable to init SDL. %s", sdl_error());
     }

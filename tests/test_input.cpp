@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -314,6 +315,189 @@ TEST(Buttons, OnlyTheTablesKeysAndButtonsArePresses) {
             EXPECT_EQ(c.expected.down, got.down);
         }
     }
+}
+
+SDL_Event axis(Uint8 number, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_JOYAXISMOTION;
+    e.jaxis.axis = number;
+    e.jaxis.value = value;
+    return e;
+}
+SDL_Event hat(Uint8 number, Uint8 value) {
+    SDL_Event e{};
+    e.type = SDL_JOYHATMOTION;
+    e.jhat.hat = number;
+    e.jhat.value = value;
+    return e;
+}
+
+// The presses of the game's buttons that events give, read as the program's event source reads
+// them, with a joystick of the numbers given.
+std::vector<game_button> presses_from(button_device pad, const std::vector<SDL_Event>& events) {
+    joystick_device = pad;
+    forget_pad_motion();
+    std::vector<game_button> presses;
+    for (SDL_Event e : events) {
+        if (!read_pad_motion(e)) {
+            continue;
+        }
+        button_press got = press_of(e);
+        if (got.button != no_game_button && got.down) {
+            presses.push_back(got.button);
+        }
+    }
+    joystick_device = device_joystick;
+    forget_pad_motion();
+    return presses;
+}
+
+struct pad_case {
+    const char* name;
+    button_device pad;
+    std::vector<SDL_Event> events;
+    std::vector<game_button> presses;
+};
+
+TEST(Buttons, EachPadsNumbersHatsAndAxesGiveTheGamesButtons) {
+    // Written with the numbers as they are, not through the table.
+    const pad_case cases[] = {
+        {"keys, whatever the pad",
+         device_controller,
+         {press(SDLK_z), press(SDLK_x), press(SDLK_TAB), press(SDLK_ESCAPE), press(SDLK_UP)},
+         {game_a, game_b, game_select, game_leave, game_up}},
+        {"the handheld's numbers",
+         device_joystick,
+         {push(0), push(2), push(4), push(6), push(9), push(10), push(11), push(12), push(13)},
+         {game_up, game_left, game_down, game_right, game_select, game_l, game_r, game_a, game_b}},
+        {"the handheld has no stick nor hat",
+         device_joystick,
+         {axis(0, 32767), axis(1, -32768), hat(0, SDL_HAT_UP)},
+         {}},
+        {"the controller's A, B, Back, Start, LB and RB",
+         device_controller,
+         {push(0), push(1), push(4), push(6), push(9), push(10)},
+         {game_a, game_b, game_select, game_select, game_l, game_r}},
+        {"the controller's d-pad",
+         device_controller,
+         {push(11), push(12), push(13), push(14)},
+         {game_up, game_down, game_left, game_right}},
+        {"the controller's X, Y, Guide and sticks' buttons do nothing",
+         device_controller,
+         {push(2), push(3), push(5), push(7), push(8), push(15), push(16), push(17)},
+         {}},
+        {"the controller's left stick, each way",
+         device_controller,
+         {axis(1, -32768), axis(1, 0), axis(1, 32767), axis(1, 0), axis(0, -32768), axis(0, 0),
+          axis(0, 32767)},
+         {game_up, game_down, game_left, game_right}},
+        {"the right stick, the triggers and a hat do nothing",
+         device_controller,
+         {axis(2, 32767), axis(3, -32768), axis(4, 32767), axis(5, 32767), hat(0, SDL_HAT_UP)},
+         {}},
+        {"the plain profile's three buttons",
+         device_plain,
+         {push(0), push(1), push(2), push(3), push(12), push(13), push(11)},
+         {game_a, game_b, game_select}},
+        {"the plain profile's hat",
+         device_plain,
+         {hat(0, SDL_HAT_UP), hat(0, SDL_HAT_CENTERED), hat(0, SDL_HAT_DOWN), hat(0, SDL_HAT_LEFT),
+          hat(0, SDL_HAT_CENTERED), hat(0, SDL_HAT_RIGHT)},
+         {game_up, game_down, game_left, game_right}},
+        {"a hat rolled through the diagonal pushes each way once",
+         device_plain,
+         {hat(0, SDL_HAT_UP), hat(0, SDL_HAT_RIGHTUP), hat(0, SDL_HAT_RIGHT),
+          hat(0, SDL_HAT_RIGHT)},
+         {game_up, game_right}},
+        {"another hat does nothing", device_plain, {hat(1, SDL_HAT_UP)}, {}},
+        {"the plain profile's axes",
+         device_plain,
+         {axis(0, 32767), axis(0, 0), axis(1, 32767)},
+         {game_right, game_down}},
+        {"the stick's dead zone: one square a push, a stick held near its edge pushes once",
+         device_controller,
+         {axis(0, 10000), axis(0, 16383), axis(0, 16384), axis(0, 32767), axis(0, 20000),
+          axis(0, 12000), axis(0, 20000), axis(0, 8192), axis(0, 30000), axis(0, 8191),
+          axis(0, 20000)},
+         {game_right, game_right}},
+        {"a stick swung across in one motion pushes the other way",
+         device_controller,
+         {axis(1, 32767), axis(1, -32768)},
+         {game_down, game_up}},
+    };
+    for (const pad_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.presses, presses_from(c.pad, c.events));
+    }
+}
+
+TEST(Buttons, EachPadHasNoOtherButtonThanItsOwn) {
+    struct profile {
+        button_device pad;
+        std::vector<int> numbers;
+    };
+    const profile profiles[] = {
+        {device_controller, {0, 1, 4, 6, 9, 10, 11, 12, 13, 14}},
+        {device_plain, {0, 1, 2}},
+    };
+    for (const profile& p : profiles) {
+        for (int number = 0; number <= 255; ++number) {
+            SCOPED_TRACE(number);
+            bool own = std::find(p.numbers.begin(), p.numbers.end(), number) != p.numbers.end();
+            EXPECT_EQ(own, !presses_from(p.pad, {push(number)}).empty());
+        }
+    }
+}
+
+TEST(Buttons, TheNumbersComeFromTheJoysticksNameSdl12CompatsModeAndTheFlavour) {
+    struct device_case {
+        const char* name;
+        SDL_version linked;
+        const char* variable;
+        bool handheld;
+        button_device expected;
+    };
+    const device_case cases[] = {
+        {"GP2X Joystick", {1, 2, 9}, nullptr, false, device_joystick},
+        {"the gp2x's own", {1, 2, 60}, "1", false, device_joystick},
+        {"Xbox 360 Controller", {1, 2, 60}, "1", false, device_controller},
+        {"Xbox 360 Controller", {1, 2, 50}, "2", false, device_controller},
+        {"Xbox 360 Controller", {1, 2, 60}, "0", false, device_plain},
+        {"Xbox 360 Controller", {1, 2, 60}, nullptr, false, device_plain},
+        {"Xbox 360 Controller", {1, 2, 60}, "yes", false, device_plain},
+        {"Xbox 360 Controller", {1, 2, 15}, "1", false, device_plain},
+        {"Logitech Dual Action", {1, 2, 12}, "1", false, device_plain},
+        {"GP2", {1, 2, 60}, "1", false, device_controller},
+        // The 2005 device's port may name its joystick anything: on classic SDL 1.2 the handheld
+        // program keeps the device's numbers; on sdl12-compat a handheld of today gets a pad's.
+        {"", {1, 2, 15}, nullptr, true, device_joystick},
+        {"Xbox 360 Controller", {1, 2, 15}, "1", true, device_joystick},
+        {"Xbox 360 Controller", {1, 2, 60}, "1", true, device_controller},
+        {"Xbox 360 Controller", {1, 2, 60}, "0", true, device_joystick},
+        {"GP2X Joystick", {1, 2, 60}, "1", true, device_joystick},
+    };
+    for (const device_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.linked.patch));
+        EXPECT_EQ(c.expected,
+                  pad_device_of(c.name, controller_mode_on(c.linked, c.variable), c.handheld));
+    }
+}
+
+TEST_F(Input, APadsStickMovesTheCursorAndItsShouldersLeaveThroughTheProgramsEvents) {
+    joystick_device = device_controller;
+    forget_pad_motion();
+    poll_with({axis(0, 32767), axis(0, 31000), axis(0, 32767)});
+    EXPECT_EQ(11, cursor_col) << "one square a push, however long held";
+    poll_with({axis(0, 0), axis(1, -32768), push(0)});
+    EXPECT_EQ(11, cursor_col);
+    EXPECT_EQ(5, cursor_row);
+    EXPECT_EQ(action_confirm, action_button);
+    poll_with({push(9)});
+    EXPECT_EQ(0, quit_requested) << "LB alone";
+    poll_with({push(10)});
+    EXPECT_EQ(1, quit_requested) << "LB and RB together are Escape";
+    joystick_device = device_joystick;
+    forget_pad_motion();
 }
 
 TEST_F(Input, ClearInputDropsTheQuitRequestAndShouldersButNotTheCursor) {

@@ -277,6 +277,82 @@ TEST_F(Watch, AGameFromTheKeyboardOrTheJoystickIsRecordedTheSame) {
     EXPECT_EQ(keyboard, before_leaving(texts[device_joystick]));
 }
 
+// --- A game from a pad -----------------------------------------------------------------------
+
+// A storm of the shared buttons from the pad of joystick_device, read as the program reads a pad
+// (its stick or hat motions through read_pad_motion): the controller's directions half from its
+// d-pad and half from its stick, the plain profile's from its hat. The controller leaves with LB
+// and RB, the plain pad's player with Escape on the keyboard.
+bool pad_storm_event(SDL_Event* event) {
+    ++storm_polls;
+    bool controller = joystick_device == device_controller;
+    if (storm_polls > storm_quits_after) {
+        *event = !controller
+                     ? key_event(SDLK_ESCAPE, true)
+                     : button_event(storm_polls % 2 == 0 ? controller_lb : controller_rb, true);
+        return true;
+    }
+    if (storm() % 3 != 0) {
+        return false;
+    }
+    game_button button = shared_buttons[storm() % std::size(shared_buttons)];
+    bool down = storm() % 2 == 0;
+    bool by_motion = !controller || storm() % 2 == 0;
+    *event = SDL_Event{};
+    if (button <= game_right && by_motion && controller) {
+        bool horizontal = button == game_left || button == game_right;
+        bool low = button == game_left || button == game_up;
+        event->type = SDL_JOYAXISMOTION;
+        event->jaxis.axis = horizontal ? 0 : 1;
+        event->jaxis.value = !down ? 0 : low ? -32768 : 32767;
+    } else if (button <= game_right && by_motion) {
+        constexpr Uint8 bits[] = {SDL_HAT_UP, SDL_HAT_DOWN, SDL_HAT_LEFT, SDL_HAT_RIGHT};
+        event->type = SDL_JOYHATMOTION;
+        event->jhat.value = down ? bits[button] : SDL_HAT_CENTERED;
+    } else {
+        *event = button_event(code_on(joystick_device, button), down);
+    }
+    return read_pad_motion(*event);
+}
+
+// The checkpoint lines of a recording.
+std::vector<std::string> checkpoints_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = text.find("\nC "); at != std::string::npos;
+         at = text.find("\nC ", at + 1)) {
+        lines.push_back(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+    }
+    return lines;
+}
+
+// A pad's presses are recorded as the game's buttons: a game played with either pad plays back
+// with no pad at all, through every checkpoint to the same end.
+TEST_F(Watch, AGameFromAPadPlaysBackWithoutThePad) {
+    for (button_device pad : {device_controller, device_plain}) {
+        SCOPED_TRACE(pad == device_controller ? "the controller" : "the plain profile");
+        clear_input();
+        joystick_device = pad;
+        forget_pad_motion();
+        std::string file = record_storm_game(4, 0, 1, 1, 3000, pad_storm_event);
+        joystick_device = device_joystick;
+        forget_pad_motion();
+        ASSERT_FALSE(file.empty());
+        game_end played = end_now();
+        std::string text = file_text(file);
+        std::vector<std::string> checkpoints = checkpoints_of(text);
+        EXPECT_GT(checkpoints.size(), 2u) << "the person never ended a turn";
+        for (const char* pushed : {" up+", " down+", " left+", " right+", " a+", " select+"}) {
+            EXPECT_NE(text.find(pushed), std::string::npos) << pushed;
+        }
+        EXPECT_EQ(watch(file, 8), "") << "a checkpoint differed";
+        game_end watched = end_now();
+        EXPECT_EQ(watched.turn, played.turn);
+        EXPECT_EQ(watched.side, played.side);
+        EXPECT_EQ(watched.checksum, played.checksum);
+        EXPECT_TRUE(watched.picture == played.picture) << "the last screens differ";
+    }
+}
+
 // --- The viewer's keys ----------------------------------------------------------------------
 
 std::vector<int> speeds_seen;
