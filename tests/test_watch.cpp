@@ -630,6 +630,16 @@ const dismiss_case dismiss_cases[] = {
      [] { script_tap_key(SDLK_x, panel_shown_for, 2); }},
 };
 
+// Left with Escape as the computer moved, both sides the computer's (found by the round-trip
+// fuzz target): Escape came amid a pause of the computer's move, which went on after it. The
+// watch goes on with it to where the game was left, not past the recording's pauses.
+TEST_F(Watch, AGameLeftAsTheComputerMovesPlaysToWhereItWasLeft) {
+    const std::string file =
+        std::string(CORVANTH_SOURCE_DIR) + "/tests/recordings/left-as-the-computer-moves.rec";
+    EXPECT_EQ(watch(file, 1), "");
+    EXPECT_EQ(turn_number, 1);
+}
+
 // A refused recording's panel waits for the viewer, and goes with every key that leaves a watch:
 // a viewer pressing Escape there must not wait for ever.
 TEST_F(Watch, ItsMessageGoesWithAPressOrTheKeysThatLeave) {
