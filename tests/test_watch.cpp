@@ -512,6 +512,8 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
         {"an unknown line", head + "C 1 0 0 0 0\nZ 1\n", "damaged (line"},
         {"a negative count", head + "P -5\n", "damaged (line"},
         {"a huge count", head + "P 99999999999999999999\n", "damaged (line"},
+        // Found by the fuzz targets: a pause's polls go on after the viewer leaves.
+        {"a pause of more polls than any pause makes", head + "P 10001\n", "damaged (line"},
         {"an unknown event", head + "E 1 0 q12+\n", "damaged (line"},
         {"a button beyond the pad", head + "E 1 0 b300+\n", "damaged (line"},
         {"an unknown button", head + "E 1 0 start+\n", "damaged (line"},
