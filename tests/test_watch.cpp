@@ -632,6 +632,15 @@ const dismiss_case dismiss_cases[] = {
      [] { script_tap_key(SDLK_x, panel_shown_for, 2); }},
 };
 
+// A game after another (found by the round-trip fuzz target): the last game left more units to
+// move than the new one's side has, which the start's text must not hold.
+TEST_F(Watch, AGameAfterAnotherIsRecordedFromItsOwnStart) {
+    units_to_move = board_cols * board_rows;
+    std::string file = record_storm_game(5, 0, 1, 1, 3000);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(watch(file, 8), "");
+}
+
 // Left with Escape as the computer moved, both sides the computer's (found by the round-trip
 // fuzz target): Escape came amid a pause of the computer's move, which went on after it. The
 // watch goes on with it to where the game was left, not past the recording's pauses.
