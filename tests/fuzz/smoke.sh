@@ -13,4 +13,4 @@ found=$(mktemp -d "${TMPDIR:-/tmp}/corvanth-fuzz-smoke-XXXXXX")
 trap 'rm -rf "$found"' EXIT
 # shellcheck disable=SC2086
 "$target" -runs="$runs" -seed=1 -dict="$fuzz_dir/$name.dict" -artifact_prefix="$found/" \
-    $fuzz_limits "$found" "$fuzz_dir/corpus/$name"
+    $(fuzz_limits "$name") "$found" "$fuzz_dir/corpus/$name"
