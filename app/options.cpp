@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/program.h"
 #include "platform/log.h"
@@ -67,6 +68,10 @@ int scale_from(const char* text) {
 } // namespace
 
 int read_options(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    // Kept aside until the whole line is read: a command line the program ends on sets nothing.
+    int scale = requested_scale;
+    bool fullscreen = requested_fullscreen;
+    std::string watch = watch_at_start;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const char* scale_text = nullptr;
@@ -80,19 +85,19 @@ int read_options(int argc, char** argv, std::FILE* out, std::FILE* err) {
             return 0;
         }
         if (std::strcmp(argument, "--fullscreen") == 0) {
-            requested_fullscreen = true;
+            fullscreen = true;
             continue;
         }
         if (std::strcmp(argument, "--watch") == 0) {
             if (i + 1 == argc) {
                 return misused(err, "--watch needs the file of a recording");
             }
-            watch_at_start = argv[++i];
+            watch = argv[++i];
             continue;
         }
         // A file alone: what a file manager, or a file dropped onto the program, hands over.
         if (argument[0] != '-') {
-            watch_at_start = argument;
+            watch = argument;
             continue;
         }
         if (std::strcmp(argument, "--scale") == 0) {
@@ -107,11 +112,14 @@ int read_options(int argc, char** argv, std::FILE* out, std::FILE* err) {
             return misused(err, "--scale needs a number from %d to %d", smallest_scale,
                            largest_scale);
         }
-        requested_scale = scale_from(scale_text);
-        if (requested_scale == 0) {
+        scale = scale_from(scale_text);
+        if (scale == 0) {
             return misused(err, "--scale takes a whole number from %d to %d, not %s",
                            smallest_scale, largest_scale, scale_text);
         }
     }
+    requested_scale = scale;
+    requested_fullscreen = fullscreen;
+    watch_at_start = watch;
     return options_start;
 }

@@ -253,7 +253,7 @@ bool read_events(const std::vector<std::string>& words, stream_reader& streams) 
 // "P <polls>": a pause.
 bool read_pause(const std::vector<std::string>& words, stream_reader& streams) {
     long polls = 0;
-    if (words.size() != 2 || !number(words[1], 0, count_limit, polls)) {
+    if (words.size() != 2 || !number(words[1], 0, recording_pause_limit, polls)) {
         return false;
     }
     streams.read.pauses.push_back(polls);

@@ -37,6 +37,10 @@ constexpr const char* recording_endings[] = {ended_dark_won, ended_light_won, en
 constexpr int recordings_kept = 20;
 // The longest recording read; anything longer is refused.
 constexpr std::size_t recording_size_limit = 1 << 20;
+// The most polls a recorded pause makes. The game's longest pause lasts under a second and polls
+// at most once a millisecond of it; a pause makes its polls even after the viewer has left, so a
+// larger count would hold the viewer that long.
+constexpr long recording_pause_limit = 10000;
 
 // Where the games are recorded; empty records nothing (the headless core's default). The
 // programs record into "recordings" beside the log.

@@ -43,6 +43,9 @@ void set_up_game() {
     cursor_col = start_cursor_col;
     current_player = side_dark;
     winner = no_side;
+    // As in the program's first game: the banner counts them, and the game's text written
+    // before it (the recording's start) must not hold the count the last game left.
+    units_to_move = 0;
     clear_board();
     generate_battlefield();
     clear_surface(back_buffer, colour_from_code(colour_black));

@@ -218,9 +218,10 @@ void open_poll() {
     bool group_due =
         play.next_group < rec.groups.size() && rec.groups[play.next_group].poll <= play.polls;
     // A game its players left ends with the input that left it: held back until the viewer
-    // leaves too, so that its last picture stays on the screen.
-    bool leaving_input =
-        group_due && play.next_group + 1 == rec.groups.size() && rec.ended && rec.how == ended_left;
+    // leaves too, so that its last picture stays on the screen. Not while the computer moves,
+    // which waits for no input: it goes on as the recorded game did, to where that was left.
+    bool leaving_input = group_due && play.next_group + 1 == rec.groups.size() && rec.ended &&
+                         rec.how == ended_left && !side_is_computer(current_player);
     if (!play.leaving && !play.at_end && leaving_input) {
         play.at_end = true;
     } else if (!play.leaving && !play.at_end && group_due) {

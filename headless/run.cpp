@@ -89,6 +89,11 @@ void remove_run_directory(const std::string& directory) {
 std::string open_headless_run(const headless_options& options) {
     use_headless_drivers(options.force_dummy_drivers);
     std::string directory = enter_run_directory(options);
+    reset_headless_run(options);
+    return directory;
+}
+
+void reset_headless_run(const headless_options& options) {
     use_headless_sources(options.seed);
     saving_enabled = options.saving;
     // The log goes to the run's directory, where remove_run_directory takes it away; a replay
@@ -101,7 +106,6 @@ std::string open_headless_run(const headless_options& options) {
     sound_volume = volume_start;
     recordings_folder = options.recordings;
     recording_clock = peek_virtual_ticks;
-    return directory;
 }
 
 std::string start_headless_game(unsigned seed) {

@@ -47,6 +47,9 @@ void remove_run_directory(const std::string& directory);
 // headless sources, and the state a fresh program starts with (nothing held, the cursor at
 // (0, 0), the volume at its start value). Returns the directory.
 std::string open_headless_run(const headless_options& options);
+// That state alone, in the directory already entered: a process that runs many games one after
+// the other (a fuzz target) starts each afresh so.
+void reset_headless_run(const headless_options& options);
 // open_headless_run with the default options and this seed, then startup_game.
 std::string start_headless_game(unsigned seed = 1);
 // shutdown_game, the script emptied, no poll hook, and the program's sources back.

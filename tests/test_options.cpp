@@ -58,7 +58,10 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
         {{"--scale", "2", "C:\\games\\dropped.rec"}, options_start, 2, false, "", false,
          "C:\\games\\dropped.rec"},
         {{"--watch"}, 2, 0, false, "--watch needs the file of a recording", true},
-        {{"--scale", "2", "--bogus"}, 2, 2, false, "unknown option: --bogus", true},
+        // A command line the program ends on sets nothing, whatever came before the fault.
+        {{"--scale", "2", "--bogus"}, 2, 0, false, "unknown option: --bogus", true},
+        {{"--fullscreen", "--watch", "a.rec", "--scale=9"}, 2, 0, false, "not 9", true},
+        {{"--fullscreen", "a.rec", "--help"}, 0, 0, false, "Usage: corvanth", false},
         {{"--help"}, 0, 0, false, "corvanth [--scale N] [--fullscreen] [[--watch] FILE]\n", false},
         {{"--watch", "-dash.rec"}, options_start, 0, false, "", false, "-dash.rec"},
         {{"--version"}, 0, 0, false, "Corvanth 0.1\n", false},
@@ -85,11 +88,9 @@ TEST(Options, AreReadIntoTheWindowsWishesOrEndTheProgram) {
         std::fclose(out);
         std::fclose(err);
         EXPECT_EQ(c.status, status) << name;
-        if (status == options_start) {
-            EXPECT_EQ(c.scale, requested_scale) << name;
-            EXPECT_EQ(c.fullscreen, requested_fullscreen) << name;
-            EXPECT_EQ(c.watch, watch_at_start) << name;
-        }
+        EXPECT_EQ(c.scale, requested_scale) << name;
+        EXPECT_EQ(c.fullscreen, requested_fullscreen) << name;
+        EXPECT_EQ(c.watch, watch_at_start) << name;
         const std::string& where = c.said_on_error ? complained : printed;
         const std::string& elsewhere = c.said_on_error ? printed : complained;
         EXPECT_NE(std::string::npos, where.find(c.said)) << name << ": " << where;

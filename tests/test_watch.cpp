@@ -588,6 +588,8 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
         {"an unknown line", head + "C 1 0 0 0 0\nZ 1\n", "damaged (line"},
         {"a negative count", head + "P -5\n", "damaged (line"},
         {"a huge count", head + "P 99999999999999999999\n", "damaged (line"},
+        // Found by the fuzz targets: a pause's polls go on after the viewer leaves.
+        {"a pause of more polls than any pause makes", head + "P 10001\n", "damaged (line"},
         {"an unknown event", head + "E 1 0 q12+\n", "damaged (line"},
         {"a button beyond the pad", head + "E 1 0 b300+\n", "damaged (line"},
         {"an unknown button", head + "E 1 0 start+\n", "damaged (line"},
@@ -705,6 +707,25 @@ const dismiss_case dismiss_cases[] = {
     {"(B) after a quit request", action_none, 1,
      [] { script_tap_key(SDLK_x, panel_shown_for, 2); }},
 };
+
+// A game after another (found by the round-trip fuzz target): the last game left more units to
+// move than the new one's side has, which the start's text must not hold.
+TEST_F(Watch, AGameAfterAnotherIsRecordedFromItsOwnStart) {
+    units_to_move = board_cols * board_rows;
+    std::string file = record_storm_game(5, 0, 1, 1, 3000);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(watch(file, 8), "");
+}
+
+// Left with Escape as the computer moved, both sides the computer's (found by the round-trip
+// fuzz target): Escape came amid a pause of the computer's move, which went on after it. The
+// watch goes on with it to where the game was left, not past the recording's pauses.
+TEST_F(Watch, AGameLeftAsTheComputerMovesPlaysToWhereItWasLeft) {
+    const std::string file =
+        std::string(CORVANTH_SOURCE_DIR) + "/tests/recordings/left-as-the-computer-moves.rec";
+    EXPECT_EQ(watch(file, 1), "");
+    EXPECT_EQ(turn_number, 1);
+}
 
 // A refused recording's panel waits for the viewer, and goes with every key that leaves a watch:
 // a viewer pressing Escape there must not wait for ever.
