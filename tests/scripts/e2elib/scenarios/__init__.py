@@ -6,6 +6,7 @@ from .headless import scenario_headless
 from .humans import scenario_humans
 from .memcheck import scenario_memcheck
 from .package import scenario_package
+from .pad import scenario_pad
 from .saves import scenario_saves
 from .wine_places import scenario_wine_places
 from .wine_saves import scenario_wine_saves
@@ -31,5 +32,6 @@ SCENARIOS = {
     'wine_faults': scenario_wine_faults,
     'headless': scenario_headless,
     'watch': scenario_watch,
+    'pad': scenario_pad,
 }
 NO_X_SERVER = {'headless'}
