@@ -97,6 +97,9 @@ struct button_press {
 // What an SDL event does to the game's buttons: a key or joystick button of the table going down
 // or up; no_game_button for every other event.
 button_press press_of(const SDL_Event& event);
+// An event that press_of reads as the press: the button's first key or joystick number of the
+// table.
+SDL_Event event_of(button_press press);
 
 // The name of a button (not no_game_button) for a text file, and back: no_game_button for a name
 // that is none of them.
