@@ -421,4 +421,228 @@ TEST(NetworkGame, AGameThatPartsIsCaughtAtTheTurnItParts) {
     }
 }
 
+// --- The host's wait, and hostile peers ----------------------------------------------------------
+
+// Ten times the real clock: the limits of 10 and 30 seconds come in one and three.
+Uint32 fast_clock() {
+    return SDL_GetTicks() * 10;
+}
+
+// The scripted peer's side: plain blocking sockets, each read bounded.
+int connect_blocking(int port) {
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<std::uint16_t>(port));
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{5, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        _exit(10);
+    }
+    return socket;
+}
+
+void send_all(int socket, const std::string& bytes) {
+    send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+// The next whole message from the host, or type 0 when the connection ends first.
+frame next_frame(int socket, std::string& received) {
+    for (;;) {
+        frame got{};
+        std::size_t used = 0;
+        std::string error;
+        if (read_frame(received.data(), received.size(), got, used, error) == frame_whole) {
+            received.erase(0, used);
+            return got;
+        }
+        char bytes[4096];
+        long n = recv(socket, bytes, sizeof bytes, 0);
+        if (n <= 0) {
+            return frame{0, ""};
+        }
+        received.append(bytes, static_cast<std::size_t>(n));
+    }
+}
+
+// Whether the host sends a message of the type (and a text with the words) before it closes;
+// received holds what came and is not read yet.
+bool hears(int socket, int type, const char* words, std::string& received) {
+    for (frame got = next_frame(socket, received); got.type != 0;
+         got = next_frame(socket, received)) {
+        if (got.type == type && got.body.find(words) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hears(int socket, int type, const char* words = "") {
+    std::string received;
+    return hears(socket, type, words, received);
+}
+
+std::string good_hello() {
+    return frame_bytes(message_hello, hello_body(this_program()));
+}
+
+// A guest that meets the host; the child's exit says whether the game's start came.
+int met_guest(int port) {
+    int socket = connect_blocking(port);
+    send_all(socket, good_hello());
+    return socket;
+}
+
+bool hears_start(int socket) {
+    return hears(socket, message_start);
+}
+
+// The hostile part of each case; the child ends well (0) only if the host did its part.
+struct hostile_case {
+    const char* name;
+    // Whether the hostile peer is the candidate the host drops while it waits (and a good guest
+    // comes after it), or a guest that meets the host and then breaks the rules.
+    bool candidate;
+    int (*peer)(int port);
+    const char* logged;
+};
+
+int web_browser(int port) {
+    int socket = connect_blocking(port);
+    send_all(socket, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    return hears(socket, message_bye, "no known type") ? 0 : 3;
+}
+
+int huge_length(int port) {
+    int socket = connect_blocking(port);
+    send_all(socket, std::string("\x01\xff\xff", 3) + std::string(100, 'x'));
+    return hears(socket, message_bye, "over the limit") ? 0 : 3;
+}
+
+int wrong_version(int port) {
+    int socket = connect_blocking(port);
+    hello other = this_program();
+    other.protocol = network_protocol + 1;
+    send_all(socket, frame_bytes(message_hello, hello_body(other)));
+    // The host's own hello comes first: the peer sees the difference as the host does.
+    std::string received;
+    frame first = next_frame(socket, received);
+    message theirs;
+    std::string error;
+    if (first.type != message_hello || !read_message(first, theirs, error) ||
+        hello_difference(other, theirs.who).find("protocol") == std::string::npos) {
+        return 4;
+    }
+    return hears(socket, message_bye, "protocol", received) ? 0 : 3;
+}
+
+int byte_a_second(int port) {
+    int socket = connect_blocking(port);
+    for (char byte : good_hello()) {
+        if (send(socket, &byte, 1, MSG_NOSIGNAL) != 1) {
+            return 0;
+        }
+        // A second of the host's clock.
+        usleep(100000);
+    }
+    return 3;
+}
+
+int flood(int port) {
+    int socket = met_guest(port);
+    if (!hears_start(socket)) {
+        return 4;
+    }
+    std::string many;
+    for (std::size_t i = 0; i < unread_limit + 10; ++i) {
+        many += frame_bytes(message_pause, pause_body(static_cast<long>(i), 1));
+    }
+    send_all(socket, many);
+    return hears(socket, message_bye, "more than a game needs") ? 0 : 3;
+}
+
+int silent(int port) {
+    int socket = met_guest(port);
+    if (!hears_start(socket)) {
+        return 4;
+    }
+    // Reads the heartbeats and says nothing, until the host gives up.
+    return hears(socket, message_bye, "Nothing was heard") ? 0 : 3;
+}
+
+int second_connection(int port) {
+    int socket = met_guest(port);
+    if (!hears_start(socket)) {
+        return 4;
+    }
+    int second = connect_blocking(port);
+    bool refused = hears(second, message_refuse, "A game is on");
+    close(socket);
+    return refused ? 0 : 3;
+}
+
+int damaged_in_game(int port) {
+    int socket = met_guest(port);
+    if (!hears_start(socket)) {
+        return 4;
+    }
+    send_all(socket, frame_bytes(message_presses, "E 0 volume-up+\n"));
+    return hears(socket, message_bye, "damaged") ? 0 : 3;
+}
+
+TEST(NetworkHost, HostilePeersAreDroppedAndTheHostGoesOnWaiting) {
+    const hostile_case cases[] = {
+        {"a web browser", true, web_browser, "no known type"},
+        {"a huge length", true, huge_length, "over the limit"},
+        {"a wrong version", true, wrong_version, "protocol differs"},
+        {"one byte a second", true, byte_a_second, "within 10 seconds"},
+        {"a flood", false, flood, "more than a game needs"},
+        {"a silent guest", false, silent, "Nothing was heard"},
+        {"a second connection", false, second_connection, "refused, a game is on"},
+        {"a damaged message", false, damaged_in_game, "damaged message"},
+    };
+    for (const hostile_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string directory = start_headless_game(1);
+        network_clock = fast_clock;
+        std::string error;
+        ASSERT_TRUE(start_hosting("127.0.0.1", 0, error)) << error;
+        int port = listener_port(host_listener);
+        game_start start{11, side_dark, {0, 0}, false, {}};
+        pid_t child = fork();
+        ASSERT_NE(-1, child);
+        if (child == 0) {
+            alarm(60);
+            int status = c.peer(port);
+            if (status == 0 && c.candidate) {
+                int guest = met_guest(port);
+                status = hears_start(guest) ? 0 : 5;
+            }
+            _exit(status);
+        }
+        static Uint32 deadline = 0;
+        deadline = SDL_GetTicks() + 30000;
+        auto too_long = [] { return SDL_GetTicks() > deadline; };
+        EXPECT_TRUE(meet_peer(start, too_long)) << "no guest met";
+        // A guest that breaks the rules in the game is dropped by the services of the game's waits.
+        while (!c.candidate && peer.state == link_playing && !too_long()) {
+            service_link();
+            serve_listener(start);
+            wait_for_peer(rest_limit_ms);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status)) << "the scripted peer's check failed";
+        close_link("");
+        stop_hosting();
+        network_clock = SDL_GetTicks;
+        stop_headless_game();
+        std::string log = file_text(directory + "/logfile.txt");
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        remove_run_directory(directory);
+    }
+}
+
 } // namespace
