@@ -35,6 +35,8 @@ struct recorder {
     Uint32 last_group_ms = 0;
     long start_draws = 0;
     source_table outer{};
+    // Whoever heard of the pauses before the recorder (the network game, which streams them).
+    pause_ended_fn outer_pause_ended = nullptr;
 };
 
 recorder rec;
@@ -66,6 +68,9 @@ int recording_events(SDL_Event* event) {
 
 void note_pause(long polls) {
     rec.pending += pause_line(polls);
+    if (rec.outer_pause_ended != nullptr) {
+        rec.outer_pause_ended(polls);
+    }
 }
 
 void write_pending() {
@@ -117,12 +122,13 @@ void start_recording(int phase) {
     source_table recording = rec.outer;
     recording.events = recording_events;
     install_sources(recording);
+    rec.outer_pause_ended = pause_ended;
     pause_ended = note_pause;
 }
 
 void finish_recording() {
     install_sources(rec.outer);
-    pause_ended = nullptr;
+    pause_ended = rec.outer_pause_ended;
     rec.pending += end_line(how_it_ended(), rec.polls);
     write_pending();
     std::fclose(rec.file);

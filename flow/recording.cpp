@@ -202,6 +202,26 @@ word_kind version_1_press(const std::string& word, button_press& press) {
     return kept_button(press.button) ? word_press : word_left_out;
 }
 
+} // namespace
+
+bool press_of_word(const std::string& word, button_press& press) {
+    return version_2_press(word, press) == word_press;
+}
+
+bool checkpoint_of(const std::vector<std::string>& words, checkpoint& at) {
+    long values[3] = {};
+    long polls = 0;
+    unsigned long checksum = 0;
+    if (words.size() != 6 || !numbers(words, 1, 0, count_limit, values, 3) || values[1] > 1 ||
+        !checksum_number(words[4], checksum) || !number(words[5], 0, count_limit, polls)) {
+        return false;
+    }
+    at = {static_cast<int>(values[0]), static_cast<int>(values[1]), values[2], checksum, polls};
+    return true;
+}
+
+namespace {
+
 bool known_end(const std::string& how) {
     for (const char* known : recording_endings) {
         if (how == known) {
@@ -262,15 +282,11 @@ bool read_pause(const std::vector<std::string>& words, stream_reader& streams) {
 
 // "C <turn> <side> <draws> <checksum> <polls>": a turn start.
 bool read_checkpoint(const std::vector<std::string>& words, stream_reader& streams) {
-    long values[3] = {};
-    long polls = 0;
-    unsigned long checksum = 0;
-    if (words.size() != 6 || !numbers(words, 1, 0, count_limit, values, 3) || values[1] > 1 ||
-        !checksum_number(words[4], checksum) || !number(words[5], 0, count_limit, polls)) {
+    checkpoint at{};
+    if (!checkpoint_of(words, at)) {
         return false;
     }
-    streams.read.checkpoints.push_back(
-        {static_cast<int>(values[0]), static_cast<int>(values[1]), values[2], checksum, polls});
+    streams.read.checkpoints.push_back(at);
     return true;
 }
 

@@ -92,6 +92,12 @@ struct event_group {
     std::size_t count;
 };
 
+// One word of an events line of version 2 ("up+", "a-"): one of the game's buttons, never the
+// viewer's own; false for anything else.
+bool press_of_word(const std::string& word, button_press& press);
+// The words of a checkpoint line; false unless they are one, each number within its bounds.
+bool checkpoint_of(const std::vector<std::string>& words, checkpoint& at);
+
 // A recording as read: its start and its streams.
 struct recorded_game {
     game_state start{};

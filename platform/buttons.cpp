@@ -202,6 +202,24 @@ button_press press_of(const SDL_Event& event) {
     }
 }
 
+SDL_Event event_of(button_press press) {
+    SDL_Event event{};
+    for (const button_row& row : button_table) {
+        if (row.button != press.button) {
+            continue;
+        }
+        if (row.device == device_keyboard) {
+            event.type = press.down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.keysym.sym = static_cast<SDLKey>(row.code);
+        } else {
+            event.type = press.down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+            event.jbutton.button = static_cast<Uint8>(row.code);
+        }
+        break;
+    }
+    return event;
+}
+
 const char* button_name(game_button button) {
     return button_names[button];
 }

@@ -168,6 +168,9 @@ struct button_press {
 // the table going down or up, or a push of the stick or the hat (pad_motion_event); no_game_button
 // for every other event.
 button_press press_of(const SDL_Event& event);
+// An event that press_of reads as the press: the button's first key or joystick number of the
+// table.
+SDL_Event event_of(button_press press);
 
 // A push of the stick or the hat onto a direction, as poll_pad_event hands it on: its code is the
 // game's direction button. A push has no release; a direction's release does nothing.

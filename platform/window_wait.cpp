@@ -1,5 +1,6 @@
 #include "platform/window_wait.h"
 
+#include <algorithm>
 #include <cstring>
 
 // sdl12-compat's configuration names X11 on every Unix, the browser's too, where the page's
@@ -56,6 +57,8 @@ EM_JS(void, wait_for_page_event, (int ms), {
 
 } // namespace
 
+int wait_socket = -1;
+
 void find_event_connection() {
 #if defined(CORVANTH_X11_EVENTS)
     event_display = nullptr;
@@ -87,9 +90,14 @@ bool wait_for_window_input(Uint32 ms) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(connection, &readable);
+    int highest = connection;
+    if (wait_socket >= 0) {
+        FD_SET(wait_socket, &readable);
+        highest = std::max(highest, wait_socket);
+    }
     timeval limit{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
     // A signal ends it early too, which is what a stop request wants.
-    select(connection + 1, &readable, nullptr, nullptr, &limit);
+    select(highest + 1, &readable, nullptr, nullptr, &limit);
     return true;
 #elif defined(__EMSCRIPTEN__)
     if (!page_events || SDL_GetVideoSurface() == nullptr) {

@@ -13,3 +13,6 @@ void find_event_connection();
 // once where events come no such way (SDL's dummy driver, Windows, the handheld's frame buffer),
 // and the caller sleeps instead.
 bool wait_for_window_input(Uint32 ms);
+// A socket whose messages end the wait as the window's events do (the network game's peer), or -1
+// for none.
+extern int wait_socket;
