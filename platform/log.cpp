@@ -30,7 +30,6 @@ constexpr const char* game_authors = "Tobrin. SDL GP2X adaption by Vessany";
 constexpr std::size_t overrun_capacity = 120;
 // Longer fatal messages are cut: they name at most a file and SDL's reason.
 constexpr std::size_t fatal_capacity = 1024;
-constexpr const char* fatal_title = "Corvanth cannot go on";
 
 // The file is written directly, with no buffer of the game's own in between.
 int write_formatted(const char* format, va_list arguments, bool line_end) {
@@ -55,6 +54,7 @@ void tell_fatal(const char* message) {
     std::fprintf(stderr, "corvanth: %s%s", message, has_line_end ? "" : "\n");
     std::fflush(stderr);
 #ifdef _WIN32
+    constexpr const char* fatal_title = "Corvanth cannot go on";
     if (std::getenv("CORVANTH_NO_MESSAGE_BOX") == nullptr) {
         MessageBoxW(nullptr, wide_text(message).c_str(), wide_text(fatal_title).c_str(),
                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
