@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include "platform/stop.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -121,6 +124,61 @@ bool replace_file(const std::string& from, const std::string& target) {
 #endif
 }
 
+// The folder a path is in: "." for a bare name.
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes the folder that path is in to the disk, so that a rename into it stays. Windows has no
+// such call (MoveFileEx writes through), nor the browser's memory; a system that cannot flush a
+// folder (EINVAL) has nothing to flush.
+bool flush_folder(const std::string& path) {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    static_cast<void>(path);
+    return true;
+#else
+    int folder = open(folder_of(path).c_str(), O_RDONLY);
+    if (folder < 0) {
+        return false;
+    }
+    bool flushed = fsync(folder) == 0 || errno == EINVAL;
+    close(folder);
+    return flushed;
+#endif
+}
+
+#ifdef _WIN32
+constexpr int read_flags = _O_RDONLY | _O_BINARY;
+#else
+// Opening a fifo waits for a writer, unless it does not wait; a regular file reads as usual.
+constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+#endif
+
+// The file opened for reading when it is a regular file; nullptr with the result otherwise.
+FILE* open_regular_file(const std::string& path, read_result& result) {
+    int descriptor = open(path.c_str(), read_flags);
+    if (descriptor < 0) {
+        result = errno == ENOENT ? read_missing : read_failed;
+        return nullptr;
+    }
+    struct stat status {};
+    FILE* file = nullptr;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        result = read_not_a_file;
+    } else {
+        file = fdopen(descriptor, "rb");
+        result = file != nullptr ? read_ok : read_failed;
+    }
+    if (file == nullptr) {
+        close(descriptor);
+    }
+    return file;
+}
+
 } // namespace
 
 std::string temporary_path(const std::string& path) {
@@ -158,19 +216,27 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
         return false;
     }
     keep_changed(path);
+    if (injected(write_step_folder_sync) || !flush_folder(path)) {
+        error = failure("cannot flush the folder of", path);
+        return false;
+    }
     return true;
 }
 
 read_result read_file_bounded(const std::string& path, std::size_t limit, std::string& text) {
     check_storage();
     text.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    read_result result = read_ok;
+    FILE* file = open_regular_file(path, result);
     if (file == nullptr) {
-        return errno == ENOENT ? read_missing : read_failed;
+        return result;
     }
     char chunk[read_chunk];
-    read_result result = read_ok;
     for (;;) {
+        if (stop_requested != 0) {
+            result = read_failed;
+            break;
+        }
         std::size_t room = limit + 1 - text.size();
         std::size_t got = std::fread(chunk, 1, room < read_chunk ? room : read_chunk, file);
         text.append(chunk, got);
@@ -196,6 +262,7 @@ bool move_file(const std::string& path, const std::string& aside) {
         return false;
     }
     keep_changed(aside);
+    flush_folder(aside);
     return true;
 }
 
@@ -214,12 +281,8 @@ bool remove_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
 }
 
 namespace {

@@ -62,11 +62,11 @@ bool ask_to_continue(const game_state& state) {
     return chosen;
 }
 
-void show_refused_save(const std::string& reason) {
+void show_refused_save(const std::string& reason, bool put_aside) {
     open_over_title_page();
     draw_line(0, "The saved game was refused:");
     draw_line(1, reason.c_str());
-    draw_line(2, "It was put aside.");
+    draw_line(2, put_aside ? "It was put aside." : "It cannot be put aside.");
     draw_line(4, "Press (A)");
     present_frame();
     play_sound(sound_gameover);

@@ -9,5 +9,6 @@
 // Shows the saved game's turn, whose turn it is and who plays each side, with "(A) Continue"
 // and "(B) New game". Returns true for (A); (B), a quit request or a stop give false.
 bool ask_to_continue(const game_state& state);
-// Says why the saved game was refused and that it was put aside, until a fresh press.
-void show_refused_save(const std::string& reason);
+// Says why the saved game was refused and whether it was put aside (or could not be: a
+// read-only folder), until a fresh press.
+void show_refused_save(const std::string& reason, bool put_aside);
