@@ -124,6 +124,12 @@ bool replace_file(const std::string& from, const std::string& target) {
 #endif
 }
 
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+// Windows has no call to flush a folder (MoveFileEx writes through), nor the browser's memory.
+bool flush_folder(const std::string&) {
+    return true;
+}
+#else
 // The folder a path is in: "." for a bare name.
 std::string folder_of(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -133,14 +139,9 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Flushes the folder that path is in to the disk, so that a rename into it stays. Windows has no
-// such call (MoveFileEx writes through), nor the browser's memory; a system that cannot flush a
-// folder (EINVAL) has nothing to flush.
+// Flushes the folder that path is in to the disk, so that a rename into it stays. A system that
+// cannot flush a folder (EINVAL) has nothing to flush.
 bool flush_folder(const std::string& path) {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
-    static_cast<void>(path);
-    return true;
-#else
     int folder = open(folder_of(path).c_str(), O_RDONLY);
     if (folder < 0) {
         return false;
@@ -148,8 +149,8 @@ bool flush_folder(const std::string& path) {
     bool flushed = fsync(folder) == 0 || errno == EINVAL;
     close(folder);
     return flushed;
-#endif
 }
+#endif
 
 #ifdef _WIN32
 constexpr int read_flags = _O_RDONLY | _O_BINARY;
