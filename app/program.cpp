@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <cstdio>
 #include <unistd.h>
 
 #include "app/startup.h"
@@ -18,10 +19,15 @@
 #include "resources/catalogue.h"
 #include "resources/sound.h"
 #include "screens/saved.h"
+#include "screens/watching.h"
 
 std::string watch_at_start;
 
 namespace {
+
+constexpr const char* another_copy_message =
+    "Corvanth is already running in this folder. This copy keeps no log, saved game or "
+    "recording.";
 
 // Looped for ever, from its beginning.
 void start_title_music() {
@@ -35,8 +41,8 @@ bool offer_saved_game() {
     game_state state{};
     std::string reason;
     saved_result result = read_saved_game(state, reason);
-    if (result == saved_refused) {
-        show_refused_save(reason);
+    if (result == saved_refused || result == saved_refused_kept) {
+        show_refused_save(reason, result == saved_refused);
         return false;
     }
     if (result != saved_found || !ask_to_continue(state)) {
@@ -61,6 +67,10 @@ void run_program() {
     catch_stop_signals();
     startup_game();
     recordings_folder = recordings_folder_name;
+    if (another_copy_running) {
+        std::fprintf(stderr, "%s\n", another_copy_message);
+        show_watch_message(another_copy_message);
+    }
     if (!watch_at_start.empty()) {
         watch_and_tell(watch_at_start);
     }

@@ -105,6 +105,12 @@ void startup_game() {
     install_game_hooks(&saving_hooks);
     install_game_hooks(&recorder_hooks);
     open_logfile("logfile.txt");
+    // A second copy of the program in this folder plays and watches, and writes nothing: the log,
+    // the saved game and the recordings are the first's.
+    if (another_copy_running) {
+        saving_enabled = false;
+        remove_game_hooks(&recorder_hooks);
+    }
     log_header();
     log_line("Randomize");
     seed_random();

@@ -27,6 +27,7 @@ struct recorder {
     std::FILE* file = nullptr;
     std::string folder;
     std::string path;
+    long number = 0;
     std::time_t started = 0;
     std::string pending;
     std::string poll_events;
@@ -106,7 +107,8 @@ void start_recording(int phase) {
     rec = recorder{};
     rec.folder = recordings_folder;
     rec.started = recording_wall_clock();
-    rec.path = playing_path(rec.folder, rec.started);
+    rec.number = next_recording_number(rec.folder);
+    rec.path = rec.folder + "/" + recording_name(rec.number, rec.started, recording_playing);
     rec.file = open_file(rec.path, "wb");
     if (rec.file == nullptr) {
         log_line("Cannot record into %s: %s", rec.path.c_str(), std::strerror(errno));
@@ -134,7 +136,7 @@ void finish_recording() {
     std::fclose(rec.file);
     rec.file = nullptr;
     rec.on = false;
-    std::string done = rec.folder + "/" + recording_name(rec.started, how_it_ended());
+    std::string done = rec.folder + "/" + recording_name(rec.number, rec.started, how_it_ended());
     if (!move_file(rec.path, done)) {
         log_line("Cannot name the recording %s: %s", done.c_str(), std::strerror(errno));
     }

@@ -72,7 +72,8 @@ std::string recorded_event(const SDL_Event& event) {
 
 std::string events_line(long polls, unsigned long ms, const std::string& events) {
     char head[48];
-    std::snprintf(head, sizeof head, "E %ld %lu", polls, ms);
+    std::snprintf(head, sizeof head, "E %ld %lu", polls,
+                  std::min(ms, static_cast<unsigned long>(longest_thought_ms)));
     return head + events + "\n";
 }
 
@@ -115,6 +116,9 @@ bool read_text(const std::string& path, std::string& text, std::string& message)
         return true;
     case read_too_large:
         message = "This recording is too large to be one (over 1 MB).";
+        return false;
+    case read_not_a_file:
+        message = "This is not a recording: " + path + " is not a file.";
         return false;
     default:
         message = "Cannot read the recording " + path + ".";
@@ -184,7 +188,10 @@ word_kind version_2_press(const std::string& word, button_press& press) {
 }
 
 // Version 1: kCODE+ for a key of the keyboard (SDL 1.2's code, at most 511), bCODE- for a
-// joystick number (under 32); the game's button of it through the table.
+// joystick number (under 32); the game's button of it through the table. Its writer wrote the
+// keys of the game's buttons only, and every joystick number but the volume's: a number of no
+// button (the handheld's diagonals, Start) did nothing in the game. Anything else it never
+// wrote, and the viewer's volume and full screen are out of a file's reach.
 word_kind version_1_press(const std::string& word, button_press& press) {
     std::string what;
     long code = 0;
@@ -194,12 +201,16 @@ word_kind version_1_press(const std::string& word, button_press& press) {
     }
     if (what[0] == 'k') {
         press.button = button_of(device_keyboard, static_cast<int>(code));
-    } else if (what[0] == 'b' && code < 32) {
-        press.button = button_of(device_joystick, static_cast<int>(code));
-    } else {
+        return kept_button(press.button) ? word_press : word_damaged;
+    }
+    if (what[0] != 'b' || code >= 32) {
         return word_damaged;
     }
-    return kept_button(press.button) ? word_press : word_left_out;
+    press.button = button_of(device_joystick, static_cast<int>(code));
+    if (press.button == no_game_button) {
+        return word_left_out;
+    }
+    return kept_button(press.button) ? word_press : word_damaged;
 }
 
 } // namespace
@@ -240,11 +251,17 @@ struct stream_reader {
     long ms;
 };
 
+// The shortest events line, "E 1 0 a+", is 9 bytes: the times of a file, each cut to
+// longest_thought_ms, add up to less than a 32-bit long holds.
+static_assert(recording_size_limit / 9 * longest_thought_ms < 2147483647L,
+              "a recording's times could overflow a long");
+
 // "E <polls> <ms> <press>...": one poll's presses.
 bool read_events(const std::vector<std::string>& words, stream_reader& streams) {
     recorded_game& read = streams.read;
     long values[2] = {};
-    if (words.size() < 4 || !numbers(words, 1, 0, count_limit, values, 2)) {
+    if (words.size() < 4 || words.size() - 3 > presses_per_poll_limit ||
+        !numbers(words, 1, 0, count_limit, values, 2)) {
         return false;
     }
     // Every line but the first comes at least one poll after the one before.
@@ -252,7 +269,8 @@ bool read_events(const std::vector<std::string>& words, stream_reader& streams) 
         return false;
     }
     streams.poll += values[0];
-    streams.ms += values[1];
+    // Files written before the recorder cut the times keep the longer ones.
+    streams.ms += std::min(values[1], longest_thought_ms);
     event_group group{streams.poll, streams.ms, read.presses.size(), 0};
     for (std::size_t i = 3; i < words.size(); ++i) {
         button_press press{};
@@ -273,7 +291,7 @@ bool read_events(const std::vector<std::string>& words, stream_reader& streams) 
 // "P <polls>": a pause.
 bool read_pause(const std::vector<std::string>& words, stream_reader& streams) {
     long polls = 0;
-    if (words.size() != 2 || !number(words[1], 0, recording_pause_limit, polls)) {
+    if (words.size() != 2 || !number(words[1], 0, pause_polls_limit, polls)) {
         return false;
     }
     streams.read.pauses.push_back(polls);
@@ -468,38 +486,47 @@ std::string playing_end() {
     return std::string("_") + recording_playing + recording_suffix;
 }
 
-// The length of a name's date and time, "YYYY-MM-DD_HH-MM-SS".
-constexpr std::size_t name_time_length = 19;
+// Numbers beyond any count of games played; a file named with a larger one is a stranger's.
+constexpr long recording_number_limit = 999999999;
+
+// A name's number, or 0 for a name of the date alone (2026-12-17_...) or of no number the
+// recorder gives.
+long number_of(const std::string& name) {
+    std::size_t digits = name.find_first_not_of("0123456789");
+    long long number = 0;
+    if (digits == std::string::npos || name[digits] != '_' ||
+        !parse_number(name.c_str(), name.c_str() + digits, 1, recording_number_limit, number)) {
+        return 0;
+    }
+    return static_cast<long>(number);
+}
+
+bool older(const std::string& one, const std::string& other) {
+    long one_number = number_of(one);
+    long other_number = number_of(other);
+    return one_number != other_number ? one_number < other_number : one < other;
+}
 
 } // namespace
 
-std::string recording_name(std::time_t started, const char* how) {
+std::string recording_name(long number, std::time_t started, const char* how) {
     std::tm parts{};
 #if defined(_WIN32)
     localtime_s(&parts, &started);
 #else
     localtime_r(&started, &parts);
 #endif
-    char name[96];
-    std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d_%s%s", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, how,
-                  recording_suffix);
+    char name[128];
+    std::snprintf(name, sizeof name, "%06ld_%04d-%02d-%02d_%02d-%02d-%02d_%s%s", number,
+                  parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                  parts.tm_min, parts.tm_sec, how, recording_suffix);
     return name;
 }
 
-std::string playing_path(const std::string& folder, std::time_t& started) {
+long next_recording_number(const std::string& folder) {
     std::vector<std::string> names = recordings_in(folder);
-    for (;;) {
-        std::string name = recording_name(started, recording_playing);
-        bool taken = std::any_of(names.begin(), names.end(), [&name](const std::string& other) {
-            return other.compare(0, name_time_length, name, 0, name_time_length) == 0;
-        });
-        std::string path = folder + "/" + name;
-        if (!taken && !file_exists(path)) {
-            return path;
-        }
-        ++started;
-    }
+    long newest = names.empty() ? 0 : number_of(names.back());
+    return std::min(newest + 1, recording_number_limit);
 }
 
 void mark_cut_short(const std::string& folder) {
@@ -515,14 +542,15 @@ void mark_cut_short(const std::string& folder) {
 
 std::vector<std::string> recordings_in(const std::string& folder) {
     std::vector<std::string> names = names_in_folder(folder);
-    // Only names the recorder gives: they begin with the year's digits.
+    // Only names the recorder gives: they begin with their number's digits (before names had one,
+    // with the year's).
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const std::string& name) {
                                    return !ends_with(name, recording_suffix) || name.empty() ||
                                           name[0] < '0' || name[0] > '9';
                                }),
                 names.end());
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), older);
     return names;
 }
 

@@ -37,10 +37,17 @@ constexpr const char* recording_endings[] = {ended_dark_won, ended_light_won, en
 constexpr int recordings_kept = 20;
 // The longest recording read; anything longer is refused.
 constexpr std::size_t recording_size_limit = 1 << 20;
-// The most polls a recorded pause makes. The game's longest pause lasts under a second and polls
-// at most once a millisecond of it; a pause makes its polls even after the viewer has left, so a
-// larger count would hold the viewer that long.
-constexpr long recording_pause_limit = 10000;
+// The players' thinking before an input is kept up to this: the recorder writes a longer one cut
+// to it, and the reader cuts those of files written before it did, so that the watch waits no
+// longer and the sum of a file's times stays far within a 32-bit long.
+constexpr long longest_thought_ms = 1000;
+// The most polls a pause makes: a pause polls at most once a millisecond (it sleeps between its
+// polls, or wakes for the window's events), for no longer than longest_pause_ms; four times that,
+// for a margin. A file's longer pause would hold the watch beyond its game.
+constexpr long pause_polls_limit = 4 * static_cast<long>(longest_pause_ms);
+// The most presses one poll brings: SDL 1.2's queue holds 128 events, and a person presses far
+// fewer in a poll's few milliseconds. A longer line is no game's.
+constexpr std::size_t presses_per_poll_limit = 128;
 
 // Where the games are recorded; empty records nothing (the headless core's default). The
 // programs record into "recordings" beside the log.
@@ -70,7 +77,8 @@ std::string recording_head(const int input[4], const std::string& game_text);
 // joystick button it came from; "" for an event that is none of the game's buttons (full screen,
 // the window) or is the viewer's own (the volume).
 std::string recorded_event(const SDL_Event& event);
-// One poll's events: the polls and the milliseconds since the last such line, then the events.
+// One poll's events: the polls and the milliseconds since the last such line (cut to
+// longest_thought_ms), then the events.
 std::string events_line(long polls, unsigned long ms, const std::string& events);
 // A pause and the polls it made.
 std::string pause_line(long polls);
@@ -118,18 +126,20 @@ bool read_recording(const std::string& path, recorded_game& read, std::string& m
 
 // --- The folder ----------------------------------------------------------------------------
 
-// The name a recording of a game started at this time and ended so gets in the folder:
-// YYYY-MM-DD_HH-MM-SS_<how>.rec, so that the names sort by age.
-std::string recording_name(std::time_t started, const char* how);
-// Where a game started at this time is recorded while it is played: a name not taken yet, a
-// second later than started for every game started within the same second before it, so that
-// the names stay in the order the games were played. started moves on with it.
-std::string playing_path(const std::string& folder, std::time_t& started);
+// The name a recording gets in the folder: NNNNNN_YYYY-MM-DD_HH-MM-SS_<how>.rec, its number in the
+// folder, counted up from the newest there (six digits at least), then the local time its game
+// began. The number tells the age: the wall clock may go back (a handheld's reset, a clock set
+// back, the hour repeated when summer time ends), the count does not.
+std::string recording_name(long number, std::time_t started, const char* how);
+// The number the next recording gets: one more than the newest's in the folder.
+long next_recording_number(const std::string& folder);
 // A game left "playing" by a program that never got to its end was cut short: renamed so.
 void mark_cut_short(const std::string& folder);
-// Removes the oldest recordings of the folder beyond recordings_kept.
+// Removes the oldest recordings of the folder beyond recordings_kept; the one just finished is
+// the newest, and stays.
 void rotate_recordings(const std::string& folder);
-// The recordings in the folder, oldest first (by name).
+// The recordings in the folder, oldest first: by number, and those named before the names had
+// one (by their date alone) first of all, by name.
 std::vector<std::string> recordings_in(const std::string& folder);
 // The newest recording in the recordings folder, or "" when there is none.
 std::string latest_recording();

@@ -1,5 +1,8 @@
 #include "flow/saving.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "battle/model.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -18,7 +21,14 @@ bool human_plays() {
 }
 
 const char* read_failure(read_result result) {
-    return result == read_too_large ? "the file is too large" : "the file cannot be read";
+    switch (result) {
+    case read_too_large:
+        return "the file is too large";
+    case read_not_a_file:
+        return "it is not a file";
+    default:
+        return "the file cannot be read";
+    }
 }
 
 // Reads and checks one file; false with the reason when it holds no usable game.
@@ -112,8 +122,12 @@ saved_result read_saved_game(game_state& state, std::string& reason) {
     if (result == read_missing) {
         return saved_none;
     }
+    if (!move_file(save_path, refused_save_path)) {
+        log_line("The saved game could not be used: %s. It could not be moved to %s: %s.",
+                 reason.c_str(), refused_save_path, std::strerror(errno));
+        return saved_refused_kept;
+    }
     log_line("The saved game could not be used: %s. It was moved to %s.", reason.c_str(),
              refused_save_path);
-    move_file(save_path, refused_save_path);
     return saved_refused;
 }

@@ -33,9 +33,13 @@ extern const game_hooks saving_hooks;
 enum saved_result {
     saved_none,
     saved_found,
+    // Refused, and moved to refused_save_path.
     saved_refused,
+    // Refused, and left where it is: it could not be moved (a read-only folder), so the next
+    // start refuses it again.
+    saved_refused_kept,
 };
 // Reads the saved game, or first the temporary file of a write that a power cut kept from
-// being put in place, when it is whole. A save that cannot be used is logged with its reason
-// and moved aside. Nothing is logged when there is no save.
+// being put in place, when it is whole. A save that cannot be used is moved aside, and logged
+// with its reason and whether it moved. Nothing is logged when there is no save.
 saved_result read_saved_game(game_state& state, std::string& reason);

@@ -181,10 +181,10 @@ void hold_while_paused() {
     }
 }
 
-// Keeps the player's thinking time before the input it led to, at most a second of it.
+// Keeps the player's thinking time before the input it led to, as the recording cut it.
 void keep_thinking(long wanted_ms) {
     long passed = static_cast<long>(play.now - play.last_group_at);
-    long left = std::min(wanted_ms, longest_thought_ms) - passed;
+    long left = wanted_ms - passed;
     while (left > 0 && !play.leaving && stop_requested == 0) {
         hold_while_paused();
         long slice =
@@ -276,6 +276,11 @@ void watched_sleep(Uint32 ms) {
     sleep_game_ms(ms);
 }
 
+// A pause ends at once when the watch leaves (Escape, L and R, a mismatch).
+bool watch_leaving() {
+    return play.leaving;
+}
+
 long watched_pause_polls() {
     if (play.leaving) {
         return 0;
@@ -328,6 +333,7 @@ void give_back(const kept_state& kept) {
     cursor_row = kept.cursor[1];
     saving_enabled = kept.saving;
     scripted_pause_polls = nullptr;
+    scripted_pause_cut = nullptr;
     rest_on_window = true;
     frame_overlay = nullptr;
     remove_game_hooks(&watcher_hooks);
@@ -399,6 +405,7 @@ std::string watch_recording(const std::string& path) {
     watched.sleep = watched_sleep;
     install_sources(watched);
     scripted_pause_polls = watched_pause_polls;
+    scripted_pause_cut = watch_leaving;
     rest_on_window = false;
     frame_overlay = overlay;
     install_game_hooks(&watcher_hooks);
@@ -423,4 +430,8 @@ int watch_speed() {
 
 bool watch_paused() {
     return play.paused;
+}
+
+long watch_polls() {
+    return play.polls;
 }

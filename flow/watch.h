@@ -1,14 +1,12 @@
 // Watching a recorded game (flow/recording.h) in the real window: its start state restored, its
 // input handed to the game at the polls it came, each pause making the polls it made, and its
-// checkpoints compared at every turn start. The player's thinking time is kept, long pauses are
-// cut to a second; (A) changes the speed, (B) pauses, Escape or L and R leave. Nothing is saved
-// or recorded, and the random position is left as it was found.
+// checkpoints compared at every turn start. The player's thinking time is kept, as the recording
+// has it (cut to a second); (A) changes the speed, (B) pauses, Escape or L and R leave. Nothing is
+// saved or recorded, and the random position is left as it was found.
 #pragma once
 
 #include <string>
 
-// A pause of the players longer than this is cut to it.
-constexpr long longest_thought_ms = 1000;
 // The speeds (A) cycles through.
 constexpr int watch_speeds[] = {1, 2, 4, 8};
 constexpr int watch_speed_count = 4;
@@ -24,6 +22,8 @@ void watch_and_tell(const std::string& path);
 // Whether the watched game has come to its victory panel, where it waits for the viewer.
 bool watch_at_end();
 
-// The speed the viewer chose and whether the watching is paused (for tests).
+// The speed the viewer chose, whether the watching is paused and the polls the watched game has
+// made (for tests).
 int watch_speed();
 bool watch_paused();
+long watch_polls();

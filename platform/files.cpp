@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include "platform/stop.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -131,6 +134,66 @@ int remove_path(const std::string& path) {
 #endif
 }
 
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+// Windows has no call to flush a folder (MoveFileEx writes through), nor the browser's memory.
+bool flush_folder(const std::string&) {
+    return true;
+}
+#else
+// The folder a path is in: "." for a bare name.
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes the folder that path is in to the disk, so that a rename into it stays. A system that
+// cannot flush a folder (EINVAL) has nothing to flush.
+bool flush_folder(const std::string& path) {
+    int folder = open(folder_of(player_path(path)).c_str(), O_RDONLY);
+    if (folder < 0) {
+        return false;
+    }
+    bool flushed = fsync(folder) == 0 || errno == EINVAL;
+    close(folder);
+    return flushed;
+}
+#endif
+
+#ifdef _WIN32
+constexpr int read_flags = _O_RDONLY | _O_BINARY;
+#else
+// Opening a fifo waits for a writer, unless it does not wait; a regular file reads as usual.
+constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+#endif
+
+// The file opened for reading when it is a regular file; nullptr with the result otherwise.
+FILE* open_regular_file(const std::string& path, read_result& result) {
+#ifdef _WIN32
+    int descriptor = _wopen(wide_text(player_path(path)).c_str(), read_flags);
+#else
+    int descriptor = open(player_path(path).c_str(), read_flags);
+#endif
+    if (descriptor < 0) {
+        result = errno == ENOENT ? read_missing : read_failed;
+        return nullptr;
+    }
+    struct stat status {};
+    FILE* file = nullptr;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        result = read_not_a_file;
+    } else {
+        file = fdopen(descriptor, "rb");
+        result = file != nullptr ? read_ok : read_failed;
+    }
+    if (file == nullptr) {
+        close(descriptor);
+    }
+    return file;
+}
+
 } // namespace
 
 std::string temporary_path(const std::string& path) {
@@ -168,19 +231,27 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
         return false;
     }
     keep_changed(path);
+    if (injected(write_step_folder_sync) || !flush_folder(path)) {
+        error = failure("cannot flush the folder of", path);
+        return false;
+    }
     return true;
 }
 
 read_result read_file_bounded(const std::string& path, std::size_t limit, std::string& text) {
     check_storage();
     text.clear();
-    FILE* file = open_file(path, "rb");
+    read_result result = read_ok;
+    FILE* file = open_regular_file(path, result);
     if (file == nullptr) {
-        return errno == ENOENT ? read_missing : read_failed;
+        return result;
     }
     char chunk[read_chunk];
-    read_result result = read_ok;
     for (;;) {
+        if (stop_requested != 0) {
+            result = read_failed;
+            break;
+        }
         std::size_t room = limit + 1 - text.size();
         std::size_t got = std::fread(chunk, 1, room < read_chunk ? room : read_chunk, file);
         text.append(chunk, got);
@@ -206,6 +277,7 @@ bool move_file(const std::string& path, const std::string& aside) {
         return false;
     }
     keep_changed(aside);
+    flush_folder(aside);
     return true;
 }
 
@@ -224,12 +296,13 @@ bool remove_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-    FILE* file = open_file(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
+#ifdef _WIN32
+    struct _stat status {};
+    return _wstat(wide_text(player_path(path)).c_str(), &status) == 0;
+#else
+    struct stat status {};
+    return stat(player_path(path).c_str(), &status) == 0;
+#endif
 }
 
 namespace {

@@ -20,6 +20,7 @@ SDL_Joystick* joystick = nullptr;
 volume_handler_fn volume_handler = nullptr;
 pause_ended_fn pause_ended = nullptr;
 pause_polls_fn scripted_pause_polls = nullptr;
+pause_cut_fn scripted_pause_cut = nullptr;
 bool rest_on_window = true;
 
 namespace {
@@ -184,13 +185,14 @@ int poll_input() {
 // length. The end is computed in the tick counter's own unsigned 32-bit arithmetic.
 void wait_polling(Uint32 ms) {
     long scripted = scripted_pause_polls != nullptr ? scripted_pause_polls() : -1;
-    Uint32 end = current_ticks() + ms;
+    Uint32 end = current_ticks() + std::min(ms, longest_pause_ms);
     long polls = 0;
     for (;;) {
         Uint32 now = current_ticks();
         bool time_over = now >= end;
         bool over = scripted < 0 ? time_over : time_over && polls >= scripted;
-        if (over || stop_requested != 0) {
+        bool cut = scripted >= 0 && scripted_pause_cut != nullptr && scripted_pause_cut();
+        if (over || cut || stop_requested != 0) {
             break;
         }
         // A scripted pause makes its polls at once when its time is over before them, and

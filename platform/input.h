@@ -40,6 +40,9 @@ int poll_input();
 // joystick button of button_table through it. The shoulder pair's quit request is poll_input's,
 // once its events are all in.
 void apply_button(game_button button, bool down);
+// No pause of the game is longer than this (the longest, the computer's turn banner, is 750 ms):
+// wait_polling cuts a longer one to it, so that what a pause can make is known.
+constexpr Uint32 longest_pause_ms = 1000;
 void wait_polling(Uint32 ms);
 int clear_input();
 
@@ -65,6 +68,10 @@ using pause_ended_fn = void (*)(long polls);
 using pause_polls_fn = long (*)();
 extern pause_ended_fn pause_ended;
 extern pause_polls_fn scripted_pause_polls;
+// While a recording is watched: whether a scripted pause ends at once, polls and time left over,
+// since the watch is leaving (nullptr: never).
+using pause_cut_fn = bool (*)();
+extern pause_cut_fn scripted_pause_cut;
 // Whether a rest may wait on the window's connection (true) or always sleeps through the sleep
 // source; a recording being watched paces itself through its sleep.
 extern bool rest_on_window;

@@ -1,16 +1,24 @@
 #include "platform/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 
 #include "platform/places.h"
 
 #ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
+#else
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 FILE* logfile = nullptr;
+bool another_copy_running = false;
 fatal_notice_fn fatal_notice = nullptr;
 #if defined(__EMSCRIPTEN__)
 bool log_to_stdout = true;
@@ -62,6 +70,71 @@ void tell_fatal(const char* message) {
 #endif
 }
 
+#ifdef _WIN32
+// Windows' locks keep other processes from the bytes they cover: one byte far beyond any log's
+// end leaves the log readable.
+bool lock_log(int descriptor) {
+    OVERLAPPED far_byte{};
+    far_byte.OffsetHigh = 0x7fffffff;
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte) !=
+        0) {
+        return true;
+    }
+    return GetLastError() != ERROR_LOCK_VIOLATION;
+}
+
+int open_log_descriptor(const char* name) {
+    return _wopen(wide_text(player_path(name)).c_str(), _O_WRONLY | _O_CREAT | _O_TEXT,
+                  _S_IREAD | _S_IWRITE);
+}
+
+bool empty_log(int descriptor) {
+    return _chsize(descriptor, 0) == 0;
+}
+
+void close_log_descriptor(int descriptor) {
+    _close(descriptor);
+}
+#else
+// A system that has no locks for this file (ENOLCK, EINVAL) leaves the log to this copy.
+bool lock_log(int descriptor) {
+    return flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+int open_log_descriptor(const char* name) {
+    // Not handed on to the handheld's menu program, which replaces this one.
+    return open(player_path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+}
+
+bool empty_log(int descriptor) {
+    return ftruncate(descriptor, 0) == 0;
+}
+
+void close_log_descriptor(int descriptor) {
+    close(descriptor);
+}
+#endif
+
+// The log opened for writing and locked, emptied only once the lock is held; nullptr when it
+// cannot be opened or another process holds it.
+FILE* open_locked_log(const char* name) {
+    int descriptor = open_log_descriptor(name);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    if (!lock_log(descriptor)) {
+        another_copy_running = true;
+        close_log_descriptor(descriptor);
+        return nullptr;
+    }
+    FILE* file = empty_log(descriptor) ? fdopen(descriptor, "w") : nullptr;
+    if (file == nullptr) {
+        close_log_descriptor(descriptor);
+    }
+    return file;
+}
+
 void run_shutdown_functions() {
     for (int i = shutdown_count - 1; i >= 0; --i) {
         shutdown_functions[i]();
@@ -86,7 +159,8 @@ int register_shutdown(shutdown_fn function) {
 // A log still open from before is closed first, so its handle is not lost.
 int open_logfile(const char* name) {
     close_logfile();
-    logfile = log_to_stdout ? stdout : open_file(name, "w");
+    another_copy_running = false;
+    logfile = log_to_stdout ? stdout : open_locked_log(name);
     return logfile != nullptr ? 0 : -1;
 }
 

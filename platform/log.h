@@ -15,7 +15,12 @@ extern FILE* logfile;
 // files are the host's), writes the file.
 extern bool log_to_stdout;
 
+// Empties the log and opens it, and holds a lock on it for as long as it is open: the system lets
+// the lock go when the process ends, however it ends. A log that another process holds (a second
+// copy of the program started in the same folder) is left as it is: no log is opened, -1 is
+// returned, and another_copy_running says why.
 int open_logfile(const char* name);
+extern bool another_copy_running;
 int log_header();
 int log_line(const char* format, ...) CORVANTH_PRINTF(1, 2);
 int log_text(const char* format, ...) CORVANTH_PRINTF(1, 2);

@@ -80,6 +80,7 @@ void show_unkept_games() {
                        "Nothing will be saved.");
 }
 
-void show_refused_save(const std::string& reason) {
-    show_until_pressed("The saved game was refused:", reason.c_str(), "It was put aside.");
+void show_refused_save(const std::string& reason, bool put_aside) {
+    show_until_pressed("The saved game was refused:", reason.c_str(),
+                       put_aside ? "It was put aside." : "It cannot be put aside.");
 }

@@ -12,5 +12,6 @@ bool ask_to_continue(const game_state& state);
 // Says that no game can be kept, since the folder of the player's files cannot be written, until
 // a fresh press.
 void show_unkept_games();
-// Says why the saved game was refused and that it was put aside, until a fresh press.
-void show_refused_save(const std::string& reason);
+// Says why the saved game was refused and whether it was put aside (or could not be: a
+// read-only folder), until a fresh press.
+void show_refused_save(const std::string& reason, bool put_aside);

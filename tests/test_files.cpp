@@ -57,6 +57,18 @@ TEST_F(Files, AFailureAtAnyStepLeavesTheOldFileByteForByte) {
     }
 }
 
+// After the rename the folder is flushed too, or the rename may not outlive a power cut: a
+// failure there leaves the new file, and says the write is not sure.
+TEST_F(Files, TheFolderIsFlushedAfterTheRename) {
+    put_file("save", "old text\n");
+    failing_write_step = write_step_folder_sync;
+    std::string error;
+    EXPECT_FALSE(write_file_atomically("save", "new text\n", error));
+    EXPECT_EQ(0u, error.find("cannot flush the folder of save")) << error;
+    EXPECT_EQ("new text\n", file_text("save"));
+    EXPECT_FALSE(file_exists(temporary_path("save")));
+}
+
 TEST_F(Files, AThingInTheWayFailsTheWriteWithoutHarm) {
     std::string error;
     // A directory where the file should be: the rename fails.
@@ -98,10 +110,20 @@ TEST_F(Files, AReadTakesAFileWithinItsBoundAndNoMore) {
         EXPECT_EQ(c.result, read_file_bounded(path, limit, text));
         EXPECT_EQ(c.result == read_ok ? std::string(c.size, 'x') : std::string(), text);
     }
-    // A directory cannot be read as a file.
+}
+
+// Anything but a regular file is refused before a byte is read: a fifo would wait for its writer
+// for ever (its opening too), a terminal for a person, and a device never ends.
+TEST_F(Files, AReadRefusesWhatIsNoFileWithoutWaiting) {
     ASSERT_EQ(0, mkdir("folder", 0700));
-    std::string text;
-    EXPECT_EQ(read_failed, read_file_bounded("folder", limit, text));
+    ASSERT_EQ(0, mkfifo("fifo", 0600));
+    for (const char* path : {"folder", "fifo", "/dev/null", "/dev/zero"}) {
+        SCOPED_TRACE(path);
+        std::string text = "left over";
+        EXPECT_EQ(read_not_a_file, read_file_bounded(path, 100, text));
+        EXPECT_TRUE(text.empty());
+    }
+    remove_file("fifo");
     rmdir("folder");
 }
 

@@ -1,7 +1,10 @@
 // The log file: header, line format, truncation, dropped lines without a log, reopening, and the
 // fatal path with the shut-down functions registered for it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -99,6 +102,29 @@ TEST_F(Log, OpeningTruncatesTheOldLog) {
     log_line("second");
     close_logfile();
     EXPECT_EQ("second\n", read_all("logfile.txt"));
+}
+
+// A second copy of the program in the same folder finds the first's log locked: it leaves it as
+// it is and says so; once the first is gone, the log is the next one's.
+TEST_F(Log, ALogThatAnotherCopyHoldsIsLeftAsItIs) {
+    put_file("logfile.txt", "the first copy's log\n");
+    int first_copy = open("logfile.txt", O_WRONLY);
+    ASSERT_LE(0, first_copy);
+    ASSERT_EQ(0, flock(first_copy, LOCK_EX));
+    EXPECT_EQ(-1, open_logfile("logfile.txt"));
+    EXPECT_TRUE(another_copy_running);
+    EXPECT_EQ(-1, log_line("dropped"));
+    EXPECT_EQ("the first copy's log\n", read_all("logfile.txt"));
+    close(first_copy);
+    ASSERT_EQ(0, open_logfile("logfile.txt"));
+    EXPECT_FALSE(another_copy_running);
+    log_line("the next one's");
+    // The lock is held while the log is open.
+    int next_copy = open("logfile.txt", O_WRONLY);
+    EXPECT_NE(0, flock(next_copy, LOCK_EX | LOCK_NB));
+    close(next_copy);
+    close_logfile();
+    EXPECT_EQ("the next one's\n", read_all("logfile.txt"));
 }
 
 TEST_F(Log, OpeningAgainClosesTheLogBefore) {

@@ -3,7 +3,11 @@
 
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/program.h"
@@ -11,6 +15,9 @@
 #include "platform/audio.h"
 #include "resources/catalogue.h"
 #include "battle/model.h"
+#include "flow/recording.h"
+#include "flow/saving.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "tests/support/harness.h"
@@ -90,6 +97,37 @@ TEST_F(Program, AQuitRequestThatEndsAGameDoesNotAlsoLeaveTheTitleMenu) {
     EXPECT_EQ(1, std::count(log.begin(), log.end(), "New game started."));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ("Shutting down logfile and exiting game.", log.back());
+}
+
+// A second copy started in the folder of a running one plays, and leaves the first's log, save
+// and recordings as they are: the first holds its log locked.
+TEST_F(Program, ASecondCopyInTheFolderWritesNothingOfItsOwn) {
+    const std::string first_log = "the first copy's log\n";
+    const std::string first_save = "the first copy's save, being written\n";
+    const std::string first_recording =
+        std::string(recordings_folder_name) + "/000007_2026-12-18_10-00-00_playing.rec";
+    put_file("logfile.txt", first_log);
+    put_file(save_path, first_save);
+    ASSERT_EQ(0, mkdir(recordings_folder_name, 0777));
+    put_file(first_recording, "corvanth-recording 2\n");
+    int first_copy = open("logfile.txt", O_WRONLY);
+    ASSERT_LE(0, first_copy);
+    ASSERT_EQ(0, flock(first_copy, LOCK_EX));
+    // The panel that says so, then a game of two humans left with Escape, as a game is played.
+    script_tap_key(SDLK_z, 5, 2);
+    script_tap_key(SDLK_z, 5, 2);
+    script_tap_key(SDLK_z, 3000, 2);
+    script_tap_key(SDLK_ESCAPE, 100, 2);
+    script_leave(2000);
+    run_program();
+    close(first_copy);
+    saving_enabled = true;
+    EXPECT_TRUE(script_empty());
+    EXPECT_EQ(first_log, file_text("logfile.txt"));
+    EXPECT_EQ(first_save, file_text(save_path));
+    EXPECT_FALSE(file_exists(temporary_path(save_path)));
+    EXPECT_EQ(std::vector<std::string>{first_recording.substr(11)},
+              recordings_in(recordings_folder_name));
 }
 
 } // namespace

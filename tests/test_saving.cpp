@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -603,6 +604,26 @@ TEST_F(StartUp, BadSavesAreRefusedPutAsideAndTheTitleMenuComesUp) {
         EXPECT_FALSE(file_exists(save_path));
         EXPECT_EQ(c.text, file_text(refused_save_path));
     }
+}
+
+// Where the save cannot be moved aside (a read-only folder; here, a folder in the way of its
+// new name), the log says so, and not that it moved; the next start refuses it again.
+TEST_F(StartUp, ASaveThatCannotBePutAsideIsNotSaidToBe) {
+    ASSERT_EQ(0, mkdir(refused_save_path, 0777));
+    put_file(std::string(refused_save_path) + "/kept", "");
+    put_file(save_path, "");
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        use_headless_sources(1);
+        run_with([] { script_tap_key(SDLK_z, 1, 2); });
+        auto log = read_lines("logfile.txt");
+        EXPECT_EQ(1, count_lines_starting(log, "The saved game could not be used: the file is "
+                                               "empty. It could not be moved to savegame.bad: "));
+        EXPECT_EQ(0, count_lines_starting(log, "New game started."));
+        EXPECT_TRUE(file_exists(save_path));
+    }
+    remove_file(std::string(refused_save_path) + "/kept");
+    rmdir(refused_save_path);
 }
 
 TEST_F(StartUp, AGigabyteOfJunkIsRefusedWithoutBeingRead) {

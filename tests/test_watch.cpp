@@ -442,6 +442,21 @@ std::string place_of_checkpoint_after(const std::vector<std::string>& lines, std
     return "(no checkpoint after line " + std::to_string(from) + ")";
 }
 
+// The polls since the game began of the first checkpoint at or after a line.
+long polls_of_checkpoint_after(const std::vector<std::string>& lines, std::size_t from) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        long polls = 0;
+        if (std::sscanf(lines[i].c_str(), "C %*d %*d %*d %*u %ld", &polls) == 1) {
+            return polls;
+        }
+    }
+    return 0;
+}
+
+// What the game may poll past the place where a watch stops, as it leaves: far fewer than the
+// longest pause a file may have.
+constexpr long polls_to_leave = pause_polls_limit / 4;
+
 struct tamper_case {
     const char* name;
     // Changes the lines; returns the line from which the next checkpoint names the stopping
@@ -484,6 +499,17 @@ constexpr tamper_case tamper_cases[] = {
          char rest[256] = "";
          std::sscanf(lines[at].c_str(), "E %ld %lu%255[^\n]", &gap, &ms, rest);
          lines[at] = "E " + std::to_string(gap + 40) + " " + std::to_string(ms) + rest;
+         return at;
+     },
+     "does not match this program: they part at "},
+    // The watch stops where the pause should have ended, and so does the pause.
+    {"a pause as long as a file may make it",
+     [](std::vector<std::string>& lines) {
+         std::size_t at = nth_line(lines, "C ", 2);
+         while (at < lines.size() && lines[at].compare(0, 2, "P ") != 0) {
+             ++at;
+         }
+         lines[at] = "P " + std::to_string(pause_polls_limit);
          return at;
      },
      "does not match this program: they part at "},
@@ -548,6 +574,7 @@ TEST_F(Watch, TamperedRecordingsStopAtTheirPlaceWithTheirMessage) {
             EXPECT_NE(message.find(place_of_checkpoint_after(lines, from)), std::string::npos)
                 << message << " expected " << place_of_checkpoint_after(lines, from)
                 << " from line " << from;
+            EXPECT_LE(watch_polls(), polls_of_checkpoint_after(lines, from) + polls_to_leave);
         }
         EXPECT_EQ(random_draws, draws_after_game);
     }
@@ -572,6 +599,10 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
     bad_game[bad_game.find("\nunits\n") + 8] ^= 1;
     std::string head_of = joined({lines.begin(), lines.begin() + 4});
     std::string head_1 = "corvanth-recording 1" + head.substr(head.find('\n'));
+    std::string many_presses;
+    for (std::size_t i = 0; i <= presses_per_poll_limit; ++i) {
+        many_presses += i % 2 == 0 ? " a+" : " a-";
+    }
     const hostile_case cases[] = {
         {"empty", "", "This recording is empty."},
         {"not a recording", std::string("PK\x03\x04 binary\n\n", 14),
@@ -588,8 +619,10 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
         {"an unknown line", head + "C 1 0 0 0 0\nZ 1\n", "damaged (line"},
         {"a negative count", head + "P -5\n", "damaged (line"},
         {"a huge count", head + "P 99999999999999999999\n", "damaged (line"},
-        // Found by the fuzz targets: a pause's polls go on after the viewer leaves.
-        {"a pause of more polls than any pause makes", head + "P 10001\n", "damaged (line"},
+        {"a pause of more polls than any the game makes",
+         head + "P " + std::to_string(pause_polls_limit + 1) + "\n", "damaged (line"},
+        {"more presses in a poll than it brings", head + "E 1 0" + many_presses + "\n",
+         "damaged (line"},
         {"an unknown event", head + "E 1 0 q12+\n", "damaged (line"},
         {"a button beyond the pad", head + "E 1 0 b300+\n", "damaged (line"},
         {"an unknown button", head + "E 1 0 start+\n", "damaged (line"},
@@ -600,14 +633,22 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
         {"a button's name in version 1", head_1 + "E 1 0 up+\n", "damaged (line"},
         {"a key code beyond 511 in version 1", head_1 + "E 1 0 k512+\n", "damaged (line"},
         {"a joystick number from 32 in version 1", head_1 + "E 1 0 b32+\n", "damaged (line"},
+        // Version 1 wrote the game's keys and every joystick number but the volume's.
+        {"full screen's key in version 1", head_1 + "E 1 0 k292+\n", "damaged (line"},
+        {"the volume's key in version 1", head_1 + "E 1 0 k280+\n", "damaged (line"},
+        {"the volume's number in version 1", head_1 + "E 1 0 b16+\n", "damaged (line"},
+        {"a key of no button in version 1", head_1 + "E 1 0 k97+\n", "damaged (line"},
         // Read, and left out: none of them is the game's.
-        {"a key or number of no button in version 1",
-         head_1 + "E 1 0 k97+ k280+ b8+ b16+ b31-\nC 1 0 0 0 0\nEND left 5\n",
-         "does not match this program"},
+        {"a number of no button in version 1",
+         head_1 + "E 1 0 b1+ b8+ b31-\nC 1 0 0 0 0\nEND left 5\n", "does not match this program"},
         {"a line after the end", head + "C 1 0 0 0 0\nEND left 5\nP 1\n", "damaged (line"},
         {"a NUL in a number", head + std::string("P 1\0\n", 5), "damaged (line"},
         {"larger than 1 MB", head + std::string(recording_size_limit, 'P'), "too large"},
         {"a game that never matches", head + "C 1 0 0 0 0\nEND left 5\n",
+         "does not match this program"},
+        // A turn left open for 11.6 days: the recorder writes what the reader takes.
+        {"the longest thinking the recorder's clock can give",
+         head + events_line(1, 4294967295UL, " a+") + "C 1 0 0 0 0\nEND left 5\n",
          "does not match this program"},
         // A checksum fills 32 bits, more than a long holds on the handheld.
         {"the largest checksum", head + "C 1 0 0 4294967295 0\nEND left 5\n",
@@ -625,6 +666,15 @@ TEST_F(Watch, HostileFilesAreRefusedWithAMessage) {
     }
     EXPECT_NE(watch(folder + "/no such file.rec", 1).find("Cannot read the recording"),
               std::string::npos);
+    // A fifo would hold the watch until something writes into it, a device for ever: neither is
+    // opened to wait.
+    std::string fifo = folder + "/fifo.rec";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(watch(path, 1).find("is not a file"), std::string::npos);
+    }
+    std::remove(fifo.c_str());
 }
 
 // --- Recordings of version 1 ----------------------------------------------------------------
@@ -642,13 +692,12 @@ struct version_1_case {
     const char* added;
 };
 
-// Such a file still plays to its end, every checkpoint matching. A key or number that is none of
-// the game's buttons (the volume and full screen are the viewer's own) does nothing in it.
+// Such a file still plays to its end, every checkpoint matching. A joystick number that is none
+// of the game's buttons, as its writer wrote them, does nothing in it.
 TEST_F(Watch, ARecordingOfVersion1StillPlaysToItsEnd) {
     const version_1_case cases[] = {
         {"as it was recorded", ""},
-        {"with the volume, full screen and numbers of no button added",
-         " k280+ k280- b16+ b16- k292+ k97+ b8+ b31-"},
+        {"with numbers of no button added", " b1+ b1- b8+ b31-"},
     };
     std::vector<std::string> lines = lines_of(file_text(version_1_file));
     ASSERT_GT(lines.size(), 100u) << version_1_file;

@@ -23,7 +23,7 @@ namespace {
 // The viewer leaves after this many polls; the watch must end within the next few, once the
 // pause under way has made its polls.
 constexpr long polls_watched = 1500;
-constexpr long polls_to_leave = recording_pause_limit + 50;
+constexpr long polls_to_leave = pause_polls_limit + 50;
 
 long watch_start = 0;
 
