@@ -10,9 +10,8 @@
 #include "platform/log.h"
 #include "platform/window.h"
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !CORVANTH_HANDHELD
+#ifdef CORVANTH_SDL2_CONTROLLERS
 #include <dlfcn.h>
-#define CORVANTH_SDL2_CONTROLLERS 1
 #endif
 
 namespace {
