@@ -115,7 +115,8 @@ __attribute__((constructor)) void attach_pad() {
     if (!error || !init || !attach || !open || !set_button || !set_axis || !set_hat) {
         fail("SDL 2 without virtual joysticks", nullptr);
     }
-    // SDL 2 counts its starts: the program's own start of SDL keeps the joystick attached.
+    // SDL 2 counts its starts: the program's own start of SDL keeps the joystick attached. Its
+    // game controllers are left for the program to start, as it must with a real pad.
     if (init(init_joystick) != 0) {
         fail("SDL_InitSubSystem", error);
     }

@@ -6,7 +6,7 @@ from .headless import scenario_headless
 from .humans import scenario_humans
 from .memcheck import scenario_memcheck
 from .package import scenario_package
-from .pad import scenario_pad
+from .pad import scenario_pad, scenario_pad_controller
 from .saves import scenario_saves
 from .wine_places import scenario_wine_places
 from .wine_saves import scenario_wine_saves
@@ -33,5 +33,6 @@ SCENARIOS = {
     'headless': scenario_headless,
     'watch': scenario_watch,
     'pad': scenario_pad,
+    'pad_controller': scenario_pad_controller,
 }
 NO_X_SERVER = {'headless'}

@@ -1,9 +1,10 @@
 """A pad through sdl12-compat: a virtual joystick of SDL 2, loaded into the real program
 (tests/pad/virtual_pad.cpp) and driven through a named pipe, walks the title page, starts a game
-of two humans, moves the cursor with its stick and its hat, confirms, and ends a turn. The pad
-reads as the plain profile (the program is told to leave sdl12-compat's game controller mode
-off): in that mode sdl12-compat 1.2.60 over SDL 2.26 hands on no pad event at all, since it
-starts SDL 2's joysticks but not its game controllers, whose layer makes the controller events.
+of two humans, moves the cursor, confirms, and ends a turn, in each of the two profiles: the
+plain one (sdl12-compat's game controller mode off: the stick and the hat move, buttons 0 to 2)
+and the controller one (the mode on: the stick and the d-pad move, A confirms, Start and Back end
+turns, LB with RB leaves the game). The controller profile needs the program to start SDL 2's
+game controllers, which sdl12-compat 1.2.60 never does; the pad's library never starts them.
 The recording of that game is then watched with no pad to the played game's last screen."""
 
 import errno
@@ -12,36 +13,59 @@ import os
 import time
 
 from ..common import SCREEN_TIMEOUT, STARTUP_TIMEOUT, Failure
-from ..pages import check_title_page
+from ..pages import check_title_page, panel_shown
 from ..run import ASAN_OPTIONS
 from ..scenario import choose_option, leave_through_option_5, start_to_title
 from .humans import Humans, end_turn
 from .watch import start_to_title_after_watching, the_last_screen
 
-# The plain profile's numbers: buttons 0, 1 and 2 confirm, go back and end the turn; axes 0 and 1
-# or hat 0 move the cursor.
-CONFIRM, BACK, END_TURN = 0, 1, 2
 STICK_X = 0
-HAT_UP, HAT_DOWN = 1, 4
+STICK_LEFT = ('axis', STICK_X, -32768)
+STICK_RIGHT = ('axis', STICK_X, 32767)
 
-# What each key the scenarios press is on the pad: left and right on the stick, up and down on
-# the hat. Escape stays on the keyboard: the plain profile has no L and R.
-PAD_KEYS = {
-    'z': [('button', CONFIRM, 1)],
-    'x': [('button', BACK, 1)],
-    'Tab': [('button', END_TURN, 1)],
-    'Up': [('hat', 0, HAT_UP)],
-    'Down': [('hat', 0, HAT_DOWN)],
-    'Left': [('axis', STICK_X, -32768)],
-    'Right': [('axis', STICK_X, 32767)],
+# The plain profile's numbers: buttons 0, 1 and 2 confirm, go back and end the turn; axes 0 and 1
+# or hat 0 move the cursor. What each key the scenarios press is on the pad: left and right on
+# the stick, up and down on the hat. Escape stays on the keyboard: the profile has no L and R.
+PLAIN_KEYS = {
+    'z': [('button', 0, 1)],
+    'x': [('button', 1, 1)],
+    'Tab': [('button', 2, 1)],
+    'Up': [('hat', 0, 1)],
+    'Down': [('hat', 0, 4)],
+    'Left': [STICK_LEFT],
+    'Right': [STICK_RIGHT],
+}
+
+# SDL 2's controller buttons as the pad's library numbers them, which sdl12-compat hands on as
+# the joystick's buttons in its game controller mode.
+C_A, C_B, C_BACK, C_START, C_LB, C_RB = 0, 1, 4, 6, 9, 10
+C_UP, C_DOWN, C_LEFT = 11, 12, 13
+# The controller profile: up, down and left on the d-pad, right on the stick, Start ending the
+# turn (Back ends the next one), and LB with RB for Escape.
+CONTROLLER_KEYS = {
+    'z': [('button', C_A, 1)],
+    'x': [('button', C_B, 1)],
+    'Tab': [('button', C_START, 1)],
+    'Up': [('button', C_UP, 1)],
+    'Down': [('button', C_DOWN, 1)],
+    'Left': [('button', C_LEFT, 1)],
+    'Right': [STICK_RIGHT],
+    'Escape': [('button', C_LB, 1), ('button', C_RB, 1)],
+}
+
+# Each profile: sdl12-compat's game controller mode, the keys on the pad.
+PROFILES = {
+    'plain': ('0', PLAIN_KEYS),
+    'controller': ('1', CONTROLLER_KEYS),
 }
 
 
 class Pad:
     """The writing end of the virtual pad's pipe."""
 
-    def __init__(self, scenario, name):
+    def __init__(self, scenario, name, controller_mode):
         self.build = scenario.build
+        self.controller_mode = controller_mode
         self.path = os.path.join(scenario.work, name + '.pad')
         os.mkfifo(self.path)
         self.fd = None
@@ -49,7 +73,7 @@ class Pad:
     def env(self):
         library = os.path.join(self.build, 'tests', 'libcorvanth_virtual_pad.so')
         return {'LD_PRELOAD': library, 'CORVANTH_TEST_PAD': self.path,
-                'SDL12COMPAT_USE_GAME_CONTROLLERS': '0',
+                'SDL12COMPAT_USE_GAME_CONTROLLERS': self.controller_mode,
                 # SDL 2 drops a pad's presses while no window of the program has the keyboard's
                 # focus, which a window under a bare X server may lack for a moment.
                 'SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS': '1',
@@ -90,17 +114,22 @@ class PadRun:
     """A run whose key presses are made on the pad: held until their effect shows, as the keys
     are (run.press), then let go until the program has polled."""
 
-    def __init__(self, run, pad):
+    def __init__(self, run, pad, keys):
         self._run = run
         self._pad = pad
+        self._keys = keys
 
     def __getattr__(self, name):
         return getattr(self._run, name)
 
     def press(self, key, shows=None, what=None, timeout=SCREEN_TIMEOUT):
-        controls = PAD_KEYS.get(key)
+        controls = self._keys.get(key)
         if controls is None:
             return self._run.press(key, shows=shows, what=what, timeout=timeout)
+        return self.press_controls(controls, key, shows, what, timeout)
+
+    def press_controls(self, controls, key, shows=None, what=None, timeout=SCREEN_TIMEOUT):
+        """Holds the controls until shows(screenshot) finds their effect; key names them."""
         self._pad.send(controls, True, self._run.process)
         shot = None
         try:
@@ -146,13 +175,22 @@ def check_held_after_move(game, shot, square):
 
 
 def scenario_pad(scenario, flavour):
+    return play_with_pad(scenario, flavour, 'plain')
+
+
+def scenario_pad_controller(scenario, flavour):
+    return play_with_pad(scenario, flavour, 'controller')
+
+
+def play_with_pad(scenario, flavour, profile):
     if scenario.sdl != 'sdl12-compat':
         raise Failure('the virtual pad is SDL 2\'s: run with --sdl=sdl12-compat')
     pictures = scenario.pictures
-    pad = Pad(scenario, flavour)
-    run = start_to_title(scenario, flavour + '-pad', flavour, env=pad.env())
+    controller_mode, keys = PROFILES[profile]
+    pad = Pad(scenario, flavour, controller_mode)
+    run = start_to_title(scenario, flavour + '-pad-' + profile, flavour, env=pad.env())
     pad.connect(run)
-    padded = PadRun(run, pad)
+    padded = PadRun(run, pad, keys)
     try:
         # (B) walks the title page's options, (A) starts option 0, two humans.
         choose_option(padded, 5, confirm=False)
@@ -164,23 +202,35 @@ def scenario_pad(scenario, flavour):
         game.dismiss_banner()
         game.shot_board()
         check_stick_held(game)
-        # The stick and the hat walk, button 2 ends the turn, (A) the banners.
+        # The pad walks, (Start or button 2) ends the turn, (A) the banners.
         game.move_cursor((12, 5))
         end_turn(game)
         game.dismiss_banner()
         game.move_cursor((8, 7))
+        if profile == 'controller':
+            # Back ends a turn as Start does.
+            padded.press_controls([('button', C_BACK, 1)], 'Back',
+                                  shows=lambda s: None if panel_shown(s) else 'no banner',
+                                  what='banner after Back')
+            game.after_tab = True
+            game.dismiss_banner()
         last = game.settle()
         padded.press('Escape', shows=lambda s: check_title_page(s, pictures, 0),
                      what='title page after Escape')
         leave_through_option_5(padded)
     finally:
         pad.close()
+    # The program, not the pad's library, started SDL 2's game controllers, and only in the mode.
+    started = [line for line in run.log() if line.startswith('Game controllers:')]
+    wanted = ['Game controllers: SDL 2\'s started'] if profile == 'controller' else []
+    if started != wanted:
+        raise Failure('the log tells of the game controllers %s, not %s' % (started, wanted))
     recordings = glob.glob(os.path.join(run.files, 'recordings', '*_left.rec'))
     if len(recordings) != 1:
         raise Failure('the game left no one recording: %s' %
                       os.listdir(os.path.join(run.files, 'recordings')))
     if flavour != 'desktop':
-        return 'played with the pad, recorded %s' % os.path.basename(recordings[0])
+        return 'played with the %s pad, recorded %s' % (profile, os.path.basename(recordings[0]))
     # The recording keeps the game's buttons: the program with no pad plays it to the end.
     watcher = start_to_title_after_watching(scenario, flavour, recordings[0])
     watcher.wait_log('Recorded game watched.', 60)
@@ -191,5 +241,5 @@ def scenario_pad(scenario, flavour):
     log = watcher.log()
     if 'does not match' in log or 'cut short' in log:
         raise Failure('watching said: %s' % log)
-    return 'played with the pad, recorded %s, watched with no pad to its last screen' % \
-        os.path.basename(recordings[0])
+    return 'played with the %s pad, recorded %s, watched with no pad to its last screen' % \
+        (profile, os.path.basename(recordings[0]))
