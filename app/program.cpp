@@ -22,6 +22,7 @@
 #include "screens/watching.h"
 
 std::string watch_at_start;
+network_wish network_at_start;
 
 namespace {
 
