@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/meeting.h"
 #include "app/program.h"
 #include "platform/log.h"
 #include "platform/window.h"

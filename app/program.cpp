@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/meeting.h"
 #include "app/startup.h"
 #include "battle/model.h"
 #include "flow/menu.h"
@@ -22,7 +23,6 @@
 #include "screens/watching.h"
 
 std::string watch_at_start;
-network_wish network_at_start;
 
 namespace {
 
@@ -82,7 +82,13 @@ void run_program() {
         show_unkept_games();
     }
     bool leaving = stop_requested != 0;
-    if (!leaving && saving_enabled && offer_saved_game()) {
+    if (!leaving && network_at_start.role != network_none) {
+        play_wished_network_game(network_at_start);
+        leaving = stop_requested != 0;
+        if (!leaving) {
+            back_to_title();
+        }
+    } else if (!leaving && saving_enabled && offer_saved_game()) {
         leaving = stop_requested != 0;
         if (!leaving) {
             back_to_title();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/meeting.h"
 #include "app/program.h"
 #include "platform/window.h"
 
