@@ -1,14 +1,14 @@
 """A network game between two desktop programs on 127.0.0.1, each in its own X server and
 folder, played with real key presses: the host's waiting panel, a move of each side with the
 two boards the same picture after it, then the guest killed: the host says so on a panel,
-keeps the save and goes back to its title page."""
+keeps the save and goes back to its title page; the save continued alone in a new program."""
 
 import os
 import signal
 import socket
 
 from ..common import SCREEN_TIMEOUT, Failure
-from ..pages import check_title_page, panel_shown
+from ..pages import check_board_view, check_title_page, panel_shown
 from ..pictures import BLACK, WHITE, differing_pixels
 from ..scenario import leave_through_option_5, wait_started
 from .humans import Humans, play_side_turn, set_clock
@@ -104,5 +104,21 @@ def scenario_network(scenario, flavour):
         raise Failure('the host did not keep the save of the Dark\'s second turn that the '
                       'guest saved:\n%s' % host_save)
     status = leave_through_option_5(host)
+
+    # The host's save, continued alone as two players from the panel at start-up.
+    with open(os.path.join(host.files, 'savegame.txt'), newline='') as f:
+        save_text = f.read()
+    again = scenario.run('alone', flavour, display=host.display, start=False)
+    with open(os.path.join(again.files, 'savegame.txt'), 'w', newline='') as f:
+        f.write(save_text)
+    again.start()
+    wait_started(again, flavour)
+    again.wait_screen(lambda s: None if panel_shown(s) else 'no panel', 'the saved game offered')
+    again.focus()
+    again.press('z', shows=lambda s: 'the panel stays' if panel_shown(s) else check_board_view(s),
+                what='the continued game')
+    again.wait_log('Saved game continued.', SCREEN_TIMEOUT)
+    os.kill(again.process.pid, signal.SIGTERM)
+    again.check_normal_end(again.wait_exit())
     return 'a move of each side, the same screens; the guest killed, the host\'s panel, ' \
-        'status %d' % status
+        'status %d; the save continued alone' % status
