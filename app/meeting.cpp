@@ -2,6 +2,7 @@
 
 #include "flow/lockstep.h"
 #include "flow/network.h"
+#include "flow/saving.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -55,6 +56,20 @@ int reach_host(const network_wish& wish, std::string& said) {
     return no_socket;
 }
 
+// The game the host offers: a new one from a fresh seed, or the saved game (a network game's or
+// any other) that the player chose to continue; asked before anything listens, so that no guest
+// waits on the panel.
+game_start hosted_game(const network_wish& wish) {
+    seed_random();
+    game_start start{random_seed, wish.host_side, {0, 0}, false, {}};
+    if (saving_enabled && choose_saved_game(start.state)) {
+        start.continued = true;
+        start.computer[0] = start.state.player_is_cpu[0];
+        start.computer[1] = start.state.player_is_cpu[1];
+    }
+    return start;
+}
+
 // Meets the other program and plays; what the player must be told.
 std::string meet_and_play(const network_wish& wish) {
     if (!sockets_available()) {
@@ -64,14 +79,16 @@ std::string meet_and_play(const network_wish& wish) {
     game_start start{};
     std::string error;
     if (host) {
+        start = hosted_game(wish);
+        if (stop_requested != 0) {
+            return "";
+        }
         if (!start_hosting("", wish.port, error)) {
             std::string said = "Cannot wait for the other player on port " +
                                std::to_string(wish.port) + ": " + error + ".";
             log_line("Network game: %s", said.c_str());
             return said;
         }
-        seed_random();
-        start = {random_seed, wish.host_side, {0, 0}, false, {}};
         int port = listener_port(host_listener);
         log_line("Network game: waiting for the other player on port %d.", port);
         show_meeting_panel(waiting_lines(local_addresses(), port));

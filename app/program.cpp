@@ -40,13 +40,7 @@ void start_title_music() {
 // The saved game, offered over the title page; returns whether it was played.
 bool offer_saved_game() {
     game_state state{};
-    std::string reason;
-    saved_result result = read_saved_game(state, reason);
-    if (result == saved_refused || result == saved_refused_kept) {
-        show_refused_save(reason, result == saved_refused);
-        return false;
-    }
-    if (result != saved_found || !ask_to_continue(state)) {
+    if (!choose_saved_game(state)) {
         return false;
     }
     halt_tune();

@@ -1,7 +1,8 @@
 """A network game between two desktop programs on 127.0.0.1, each in its own X server and
 folder, played with real key presses: the host's waiting panel, a move of each side with the
 two boards the same picture after it, then the guest killed: the host says so on a panel,
-keeps the save and goes back to its title page; the save continued alone in a new program."""
+keeps the save and goes back to its title page. The save is continued by a new host with a new
+guest (which the host then leaves), and alone in a new program."""
 
 import os
 import signal
@@ -61,6 +62,45 @@ def saved_game(run):
         return ''.join(line for line in f if not line.startswith(('phase ', 'check ')))
 
 
+def start_with_save(scenario, name, flavour, save_text, args=()):
+    """A program whose folder holds save_text as its saved game, on its own X server."""
+    run = scenario.run(name, flavour, display=scenario.display(), args=args, start=False)
+    with open(os.path.join(run.files, 'savegame.txt'), 'w', newline='') as f:
+        f.write(save_text)
+    run.start()
+    wait_started(run, flavour)
+    run.focus()
+    return run
+
+
+def continue_hosted(scenario, flavour, save_text):
+    """--host with the save offers it; (A) continues it with a guest that has no save: the two
+    screens the same picture after a move of the cursor. Escape on the host leaves the game: the guest says so."""
+    port = free_port()
+    host = start_with_save(scenario, 'host-again', flavour, save_text, ['--host', str(port)])
+    host.wait_screen(lambda s: None if panel_shown(s) else 'no panel', 'the saved game offered')
+    host.press('z', shows=meeting_panel, what='the waiting panel after (A)')
+    guest = scenario.run('guest-again', flavour, display=scenario.display(),
+                         args=['--join', '127.0.0.1:%d' % port])
+    wait_started(guest, flavour)
+    guest.focus()
+    for run in (host, guest):
+        run.wait_log('Saved game continued.', SCREEN_TIMEOUT)
+    # The guest draws the continued board once the stream has passed its first poll: a move of
+    # the host's cursor.
+    before = host.display.shot()
+    host.press('Right', shows=host.changed_from(before), what='the cursor moved')
+    check_same_screens(scenario, host, guest, 'as the game is continued')
+    host.press('Escape', shows=lambda s: check_title_page(s, scenario.pictures, 0),
+               what='the host\'s title page after Escape')
+    guest.wait_screen(lambda s: None if panel_shown(s) else 'no panel',
+                      'the guest\'s panel of the host leaving')
+    guest.wait_game_ran()
+    guest.press('z')
+    guest.wait_screen(lambda s: check_title_page(s, scenario.pictures, 0),
+                      'the guest\'s title page after the panel')
+
+
 def scenario_network(scenario, flavour):
     port = free_port()
     host = start_program(scenario, 'host', flavour, ['--host', str(port)])
@@ -104,21 +144,17 @@ def scenario_network(scenario, flavour):
         raise Failure('the host did not keep the save of the Dark\'s second turn that the '
                       'guest saved:\n%s' % host_save)
     status = leave_through_option_5(host)
-
-    # The host's save, continued alone as two players from the panel at start-up.
     with open(os.path.join(host.files, 'savegame.txt'), newline='') as f:
         save_text = f.read()
-    again = scenario.run('alone', flavour, display=host.display, start=False)
-    with open(os.path.join(again.files, 'savegame.txt'), 'w', newline='') as f:
-        f.write(save_text)
-    again.start()
-    wait_started(again, flavour)
+    continue_hosted(scenario, flavour, save_text)
+
+    # The host's save, continued alone as two players from the panel at start-up.
+    again = start_with_save(scenario, 'alone', flavour, save_text)
     again.wait_screen(lambda s: None if panel_shown(s) else 'no panel', 'the saved game offered')
-    again.focus()
     again.press('z', shows=lambda s: 'the panel stays' if panel_shown(s) else check_board_view(s),
                 what='the continued game')
     again.wait_log('Saved game continued.', SCREEN_TIMEOUT)
     os.kill(again.process.pid, signal.SIGTERM)
     again.check_normal_end(again.wait_exit())
     return 'a move of each side, the same screens; the guest killed, the host\'s panel, ' \
-        'status %d; the save continued alone' % status
+        'status %d; the save continued with a new guest, then alone' % status
