@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/meeting.h"
 #include "app/startup.h"
 #include "battle/model.h"
 #include "flow/menu.h"
@@ -39,13 +40,7 @@ void start_title_music() {
 // The saved game, offered over the title page; returns whether it was played.
 bool offer_saved_game() {
     game_state state{};
-    std::string reason;
-    saved_result result = read_saved_game(state, reason);
-    if (result == saved_refused || result == saved_refused_kept) {
-        show_refused_save(reason, result == saved_refused);
-        return false;
-    }
-    if (result != saved_found || !ask_to_continue(state)) {
+    if (!choose_saved_game(state)) {
         return false;
     }
     halt_tune();
@@ -81,7 +76,13 @@ void run_program() {
         show_unkept_games();
     }
     bool leaving = stop_requested != 0;
-    if (!leaving && saving_enabled && offer_saved_game()) {
+    if (!leaving && network_at_start.role != network_none) {
+        play_wished_network_game(network_at_start);
+        leaving = stop_requested != 0;
+        if (!leaving) {
+            back_to_title();
+        }
+    } else if (!leaving && saving_enabled && offer_saved_game()) {
         leaving = stop_requested != 0;
         if (!leaving) {
             back_to_title();

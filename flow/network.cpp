@@ -214,7 +214,8 @@ void fail_link(const std::string& reason) {
     send_some(peer.socket, bye.data(), bye.size());
     close_socket(peer.socket);
     peer.socket = no_socket;
-    wait_socket = -1;
+    // A host waits for the next guest as it waits for a key.
+    wait_socket = host_listener;
     peer.state = link_failed;
 }
 
@@ -226,7 +227,8 @@ void close_link(const std::string& bye) {
         close_socket(peer.socket);
     }
     peer.socket = no_socket;
-    wait_socket = -1;
+    // A host waits for the next guest as it waits for a key.
+    wait_socket = host_listener;
     if (peer.state != link_failed) {
         peer.state = link_closed;
     }
@@ -234,6 +236,9 @@ void close_link(const std::string& bye) {
 
 bool start_hosting(const std::string& address, int port, std::string& error) {
     host_listener = open_listener(address, port, error);
+    if (peer.socket == no_socket) {
+        wait_socket = host_listener;
+    }
     return host_listener != no_socket;
 }
 
@@ -267,6 +272,9 @@ void serve_listener(const game_start& start) {
 }
 
 void stop_hosting() {
+    if (wait_socket == host_listener) {
+        wait_socket = -1;
+    }
     close_socket(host_listener);
     host_listener = no_socket;
 }

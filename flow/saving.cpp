@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/stop.h"
+#include "screens/saved.h"
 
 bool saving_enabled = true;
 
@@ -130,4 +131,14 @@ saved_result read_saved_game(game_state& state, std::string& reason) {
     log_line("The saved game could not be used: %s. It was moved to %s.", reason.c_str(),
              refused_save_path);
     return saved_refused;
+}
+
+bool choose_saved_game(game_state& state) {
+    std::string reason;
+    saved_result result = read_saved_game(state, reason);
+    if (result == saved_refused || result == saved_refused_kept) {
+        show_refused_save(reason, result == saved_refused);
+        return false;
+    }
+    return result == saved_found && ask_to_continue(state);
 }

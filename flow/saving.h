@@ -43,3 +43,6 @@ enum saved_result {
 // being put in place, when it is whole. A save that cannot be used is moved aside, and logged
 // with its reason and whether it moved. Nothing is logged when there is no save.
 saved_result read_saved_game(game_state& state, std::string& reason);
+// The saved game read and offered on its panel: true, with it in state, when the player chose to
+// continue it; a save that could not be read is said on its panel.
+bool choose_saved_game(game_state& state);

@@ -43,14 +43,18 @@ constexpr press_waits press_waits_of[] = {
 
 } // namespace
 
-// Centred on back_buffer, whatever its size.
 void draw_panel() {
+    draw_panel_sized(panel_half_width, panel_half_height);
+}
+
+// Centred on back_buffer, whatever its size.
+void draw_panel_sized(int half_width, int half_height) {
     int centre_x = back_buffer->w / 2;
     int centre_y = back_buffer->h / 2;
-    int x1 = centre_x - panel_half_width;
-    int y1 = centre_y - panel_half_height;
-    int x2 = centre_x + panel_half_width;
-    int y2 = centre_y + panel_half_height;
+    int x1 = centre_x - half_width;
+    int y1 = centre_y - half_height;
+    int x2 = centre_x + half_width;
+    int y2 = centre_y + half_height;
     fill_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_white));
     outline_rect(back_buffer, x1, y1, x2, y2, colour_from_code(colour_black));
 }

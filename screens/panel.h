@@ -6,6 +6,8 @@
 
 // Lines on the panel are black text (black_value) on a white box (colour_white).
 void draw_panel();
+// The same panel, as wide and as tall as asked, for lines longer or more than draw_panel's.
+void draw_panel_sized(int half_width, int half_height);
 // Shows the frame as it is, pauses, then draws the panel. Returns false, with no panel, when a
 // stop was asked for in the pause, and the screen ends there.
 bool open_panel_after(Uint32 pause_ms);

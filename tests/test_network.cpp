@@ -424,8 +424,11 @@ TEST(NetworkGame, AGameThatPartsIsCaughtAtTheTurnItParts) {
 // --- The host's wait, and hostile peers ----------------------------------------------------------
 
 // Ten times the real clock: the limits of 10 and 30 seconds come in one and three.
+// Three times the real clock: the limits come in seconds, yet a good guest's hello, sent at once,
+// still has three seconds of real time to be read by a host stalled on a busy machine (at ten
+// times, one second was sometimes not enough).
 Uint32 fast_clock() {
-    return SDL_GetTicks() * 10;
+    return SDL_GetTicks() * 3;
 }
 
 // The scripted peer's side: plain blocking sockets, each read bounded.
@@ -544,7 +547,7 @@ int byte_a_second(int port) {
             return 0;
         }
         // A second of the host's clock.
-        usleep(100000);
+        usleep(1000000 / 3);
     }
     return 3;
 }

@@ -10,16 +10,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/meeting.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/audio.h"
 #include "resources/catalogue.h"
 #include "battle/model.h"
+#include "flow/network.h"
 #include "flow/recording.h"
 #include "flow/saving.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/socket.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -128,6 +131,62 @@ TEST_F(Program, ASecondCopyInTheFolderWritesNothingOfItsOwn) {
     EXPECT_FALSE(file_exists(temporary_path(save_path)));
     EXPECT_EQ(std::vector<std::string>{first_recording.substr(11)},
               recordings_in(recordings_folder_name));
+}
+
+// A network game that cannot be met says why on a panel, or, left with Escape, says nothing;
+// either way the title page follows and nothing is left listening.
+TEST_F(Program, ANetworkGameThatIsNotMetGoesBackToTheTitlePage) {
+    std::string error;
+    // A port taken by another listener, and one that nothing listens on any more.
+    int taken = open_listener("127.0.0.1", 0, error);
+    ASSERT_NE(no_socket, taken) << error;
+    int taken_port = listener_port(taken);
+    int closed = open_listener("127.0.0.1", 0, error);
+    ASSERT_NE(no_socket, closed) << error;
+    int closed_port = listener_port(closed);
+    close_socket(closed);
+    struct wish_case {
+        network_wish wish;
+        SDLKey leave;
+        std::string said;
+        // The lines the network game logs: the meeting's, then the failure's (none for a host
+        // that cannot listen), never the player's leaving.
+        long lines;
+    };
+    const wish_case cases[] = {
+        {{network_join, "127.0.0.1", closed_port, side_dark},
+         SDLK_z,
+         "Network game: Cannot join 127.0.0.1:" + std::to_string(closed_port) +
+             ": Connection refused.",
+         2},
+        {{network_host, "", taken_port, side_dark},
+         SDLK_z,
+         "Network game: Cannot wait for the other player on port " + std::to_string(taken_port) +
+             ": Address already in use.",
+         1},
+        {{network_host, "", 0, side_light},
+         SDLK_ESCAPE,
+         "Network game: waiting for the other player on port ",
+         1},
+    };
+    for (const wish_case& c : cases) {
+        SCOPED_TRACE(c.said);
+        network_at_start = c.wish;
+        script_tap_key(c.leave, 5, 2);
+        script_leave(5);
+        run_program();
+        network_at_start = {};
+        EXPECT_TRUE(script_empty());
+        EXPECT_EQ(-1, player_is_cpu[0]) << "left from the title menu";
+        auto log = read_lines(directory + "/logfile.txt");
+        auto said = [&c](const std::string& line) { return line.rfind(c.said, 0) == 0; };
+        EXPECT_EQ(1, std::count_if(log.begin(), log.end(), said));
+        auto network = [](const std::string& line) { return line.rfind("Network game: ", 0) == 0; };
+        EXPECT_EQ(c.lines, std::count_if(log.begin(), log.end(), network));
+        EXPECT_EQ(0, std::count(log.begin(), log.end(), "New game started."));
+        EXPECT_EQ(no_socket, host_listener);
+    }
+    close_socket(taken);
 }
 
 } // namespace

@@ -5,6 +5,7 @@ from .faults import scenario_faults, scenario_wine_faults
 from .headless import scenario_headless
 from .humans import scenario_humans
 from .memcheck import scenario_memcheck
+from .network import scenario_network
 from .package import scenario_package
 from .pad import scenario_pad, scenario_pad_controller
 from .saves import scenario_saves
@@ -22,6 +23,7 @@ SCENARIOS = {
     'stop': scenario_stop,
     'faults': scenario_faults,
     'memcheck': scenario_memcheck,
+    'network': scenario_network,
     'package': scenario_package,
     'saves': scenario_saves,
     'wine_saves': scenario_wine_saves,
