@@ -135,6 +135,17 @@ TEST_F(Program, ASecondCopyInTheFolderWritesNothingOfItsOwn) {
 
 // A network game that cannot be met says why on a panel, or, left with Escape, says nothing;
 // either way the title page follows and nothing is left listening.
+// Made one member at a time: GCC 12 for ARM takes the strings of a braced list of these, in an
+// array of cases, for uninitialised.
+network_wish wish_of(int role, const char* address, int port, int host_side) {
+    network_wish wish;
+    wish.role = role;
+    wish.address = address;
+    wish.port = port;
+    wish.host_side = host_side;
+    return wish;
+}
+
 TEST_F(Program, ANetworkGameThatIsNotMetGoesBackToTheTitlePage) {
     std::string error;
     // A port taken by another listener, and one that nothing listens on any more.
@@ -154,20 +165,16 @@ TEST_F(Program, ANetworkGameThatIsNotMetGoesBackToTheTitlePage) {
         long lines;
     };
     const wish_case cases[] = {
-        {{network_join, "127.0.0.1", closed_port, side_dark},
-         SDLK_z,
+        {wish_of(network_join, "127.0.0.1", closed_port, side_dark), SDLK_z,
          "Network game: Cannot join 127.0.0.1:" + std::to_string(closed_port) +
              ": Connection refused.",
          2},
-        {{network_host, "", taken_port, side_dark},
-         SDLK_z,
+        {wish_of(network_host, "", taken_port, side_dark), SDLK_z,
          "Network game: Cannot wait for the other player on port " + std::to_string(taken_port) +
              ": Address already in use.",
          1},
-        {{network_host, "", 0, side_light},
-         SDLK_ESCAPE,
-         "Network game: waiting for the other player on port ",
-         1},
+        {wish_of(network_host, "", 0, side_light), SDLK_ESCAPE,
+         "Network game: waiting for the other player on port ", 1},
     };
     for (const wish_case& c : cases) {
         SCOPED_TRACE(c.said);
