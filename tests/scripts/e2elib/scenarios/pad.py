@@ -17,7 +17,7 @@ from ..pages import check_title_page, panel_shown
 from ..run import ASAN_OPTIONS
 from ..scenario import choose_option, leave_through_option_5, start_to_title
 from .humans import Humans, end_turn
-from .watch import start_to_title_after_watching, the_last_screen
+from .watch import start_to_title_after_watching, watched_to_the_end
 
 STICK_X = 0
 STICK_LEFT = ('axis', STICK_X, -32768)
@@ -233,13 +233,6 @@ def play_with_pad(scenario, flavour, profile):
         return 'played with the %s pad, recorded %s' % (profile, os.path.basename(recordings[0]))
     # The recording keeps the game's buttons: the program with no pad plays it to the end.
     watcher = start_to_title_after_watching(scenario, flavour, recordings[0])
-    watcher.wait_log('Recorded game watched.', 60)
-    watcher.wait_screen(the_last_screen(last), 'the played game\'s last screen', timeout=120)
-    watcher.press('Escape', shows=lambda s: check_title_page(s, pictures, 0),
-                  what='title page after watching')
-    leave_through_option_5(watcher)
-    log = watcher.log()
-    if 'does not match' in log or 'cut short' in log:
-        raise Failure('watching said: %s' % log)
+    watched_to_the_end(watcher, last, pictures)
     return 'played with the %s pad, recorded %s, watched with no pad to its last screen' % \
         (profile, os.path.basename(recordings[0]))

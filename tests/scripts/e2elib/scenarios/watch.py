@@ -65,6 +65,13 @@ def scenario_watch(scenario, flavour):
     else:
         leave_through_option_5(run)
         watcher = start_to_title_after_watching(scenario, flavour, recordings[0])
+    watched_to_the_end(watcher, last, pictures)
+    return 'recorded %s, watched to its last screen' % os.path.basename(recordings[0])
+
+
+def watched_to_the_end(watcher, last, pictures):
+    """The watch ends on the played game's last screen with nothing amiss, and Escape then leaves
+    it for the title page and the program."""
     watcher.wait_log('Recorded game watched.', 60)
     watcher.wait_screen(the_last_screen(last), 'the played game\'s last screen', timeout=120)
     watcher.press('Escape', shows=lambda s: check_title_page(s, pictures, 0),
@@ -73,7 +80,6 @@ def scenario_watch(scenario, flavour):
     log = watcher.log()
     if 'does not match' in log or 'cut short' in log:
         raise Failure('watching said: %s' % log)
-    return 'recorded %s, watched to its last screen' % os.path.basename(recordings[0])
 
 
 def start_to_title_after_watching(scenario, flavour, recording):
